@@ -1,0 +1,23 @@
+#include "shared/Application.h"
+
+#include "shared/ProgramFolder.h"
+#include "shared/Settings.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+int runShelfwick(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Shelfwick"));
+
+    // Standard buttons ("确定", "是", "否") and dialogs in Chinese.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    settings() = Settings::load(ProgramFolder::file(QStringLiteral("Shelfwick.ini")));
+
+    return app.exec();
+}
