@@ -1,9 +1,12 @@
 #include "shared/Application.h"
 
+#include "catalogue/FrmMain.h"
+
 #include "shared/ProgramFolder.h"
 #include "shared/Settings.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -19,5 +22,9 @@ int runShelfwick(int argc, char** argv)
 
     settings() = Settings::load(ProgramFolder::file(QStringLiteral("Shelfwick.ini")));
 
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/app-icon.png")));
+
+    FrmMain main;
+    main.Show();
     return app.exec();
 }

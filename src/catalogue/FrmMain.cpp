@@ -1,0 +1,276 @@
+#include "catalogue/FrmMain.h"
+
+#include "ui_FrmMain.h"
+
+#include "catalogue/BookCatalogue.h"
+#include "platform/db/DbError.h"
+#include "shared/Fonts.h"
+#include "shared/MessageBox.h"
+#include "shared/PubVar.h"
+#include "shared/Twips.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QToolButton>
+
+using namespace PubVar;
+
+namespace {
+// Toolbar buttons: caption and picture, or a gap.
+struct ToolbarButton {
+    const char* caption;
+    const char* icon;
+};
+const ToolbarButton kToolbar[9] = {
+    {"ISBN数据接口", ":/images/books-pair-az.png"},
+    {nullptr, nullptr},
+    {"导出图书", ":/images/books-row.png"},
+    {"删减图书", ":/images/book-open-green.png"},
+    {"清空图书", ":/images/book-red-az.png"},
+    {nullptr, nullptr},
+    {"使用说明", ":/images/book-open-bookmark.png"},
+    {nullptr, nullptr},
+    {"退出", ":/images/exit-cross.png"},
+};
+constexpr int kGridColumn0Twips = 480;
+}  // namespace
+
+FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::FrmMain>())
+{
+    m_ui->setupUi(this);
+    setFont(yaHei(10.5));
+    m_ui->Frame1->setFont(simSun(9));
+    m_ui->DG1->setFont(yaHei(10.5));
+    m_ui->SysSet->insertSeparator(m_ui->DataOut)->setObjectName(QStringLiteral("L1"));
+    m_ui->SysSet->insertSeparator(m_ui->MyQuit)->setObjectName(QStringLiteral("L2"));
+    buildToolbar();
+    setTabOrder(m_ui->Text1, m_ui->Text2);
+    setTabOrder(m_ui->Text2, m_ui->Command2);
+    setTabOrder(m_ui->Command2, m_ui->DG1);
+    m_ui->Text1->setFocus();
+
+    connect(m_ui->ISBN, &QAction::triggered, this, &FrmMain::ISBN_Click);
+    connect(m_ui->DataOut, &QAction::triggered, this, &FrmMain::DataOut_Click);
+    connect(m_ui->DataDel, &QAction::triggered, this, &FrmMain::DataDel_Click);
+    connect(m_ui->DataClear, &QAction::triggered, this, &FrmMain::DataClear_Click);
+    connect(m_ui->MyQuit, &QAction::triggered, this, &FrmMain::MyQuit_Click);
+    connect(m_ui->SysHelp, &QAction::triggered, this, &FrmMain::SysHelp_Click);
+    connect(m_ui->Command2, &QPushButton::clicked, this, &FrmMain::Command2_Click);
+    connect(m_ui->DG1, &grid::FlexGrid::gotFocus, this, &FrmMain::DG1_GotFocus);
+    m_ui->Text1->installEventFilter(this);
+    m_ui->TB1->installEventFilter(this);
+    m_ui->centralwidget->installEventFilter(this);
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::buildToolbar()
+{
+    for (int number = 1; number <= 9; ++number) {
+        const ToolbarButton& button = kToolbar[number - 1];
+        QAction* action;
+        if (!button.caption) {
+            auto* gap = new QWidget(m_ui->TB1);
+            gap->setFixedWidth(8);
+            action = m_ui->TB1->addWidget(gap);
+        } else {
+            action = m_ui->TB1->addAction(QIcon(QString::fromLatin1(button.icon)), QString::fromUtf8(button.caption));
+            // At least the layout's size; wider where a caption needs it.
+            m_ui->TB1->widgetForAction(action)->setMinimumSize(twipsToPixels(1260), twipsToPixels(1080));
+            connect(action, &QAction::triggered, this, [this, number] { TB1_ButtonClick(number); });
+        }
+        action->setObjectName(QStringLiteral("TB1Button%1").arg(number));
+    }
+    m_ui->TB1->setFixedHeight(twipsToPixels(1170));
+}
+
+void FrmMain::Show()
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    showMaximized();
+}
+
+// ---- event handlers ------------------------------------------------------------------------
+
+void FrmMain::Command2_Click() {}
+
+void FrmMain::DataClear_Click() {}
+
+void FrmMain::DataDel_Click() {}
+
+void FrmMain::DataOut_Click() {}
+
+void FrmMain::DG1_GotFocus()
+{
+    m_ui->Text1->setFocus();
+}
+
+void FrmMain::Form_Click()
+{
+    m_ui->Text1->setFocus();
+}
+
+void FrmMain::Form_GotFocus()
+{
+    m_ui->Text1->setFocus();
+}
+
+void FrmMain::Form_Load()
+{
+    // Each step runs only when the one before it succeeded.
+    try {
+        BookDb.Open(catalogue::bookDatabaseConnectionString());
+    } catch (const db::DbError& e) {
+        MessageBox::information(this, QStringLiteral("无法打开图书数据库。\n%1").arg(e.description()));
+        return;
+    }
+    try {
+        const qint64 total = catalogue::readBookTotal(BookDb);
+        CurrentInterface = catalogue::readCurrentInterface(BookDb);
+        catalogue::openBookList(BookList, BookDb);
+        m_ui->DG1->setDataSource(&BookList);
+        m_ui->DG1->setColWidth(0, kGridColumn0Twips);
+        setBookTotalPanel(total);
+    } catch (const db::DbError& e) {
+        MessageBox::information(this, QStringLiteral("读取图书数据库 %1 失败。\n%2")
+                                          .arg(catalogue::bookDatabasePath(), e.description()));
+    }
+}
+
+void FrmMain::Form_Resize()
+{
+    if (isMinimized())
+        return;
+    repaint();
+    m_ui->TB1->hide();
+    m_ui->TB1->show();
+    const QSize outer = frameGeometry().size();
+    const float width = static_cast<float>(pixelsToTwips(outer.width())) - 360.0f;
+    const float height = static_cast<float>(pixelsToTwips(outer.height())) - 3600.0f;
+    m_ui->DG1->resize(twipsToPixels(std::max(width, 0.0f)), twipsToPixels(std::max(height, 0.0f)));
+}
+
+void FrmMain::Form_Unload()
+{
+    m_ui->DG1->setDataSource(nullptr);
+    if (BookList.State() == db::adStateOpen)
+        BookList.Close();
+    if (BookDb.State() == db::adStateOpen)
+        BookDb.Close();
+    if (CurrentUser.State() == db::adStateOpen)
+        CurrentUser.Close();
+    if (AccountDb.State() == db::adStateOpen)
+        AccountDb.Close();
+}
+
+void FrmMain::ISBN_Click() {}
+
+void FrmMain::MyQuit_Click()
+{
+    close();
+}
+
+void FrmMain::SysHelp_Click() {}
+
+void FrmMain::TB1_ButtonClick(int button)
+{
+    switch (button) {
+    case 1:
+        ISBN_Click();
+        break;
+    case 3:
+        DataOut_Click();
+        break;
+    case 4:
+        DataDel_Click();
+        break;
+    case 5:
+        DataClear_Click();
+        break;
+    case 7:
+        SysHelp_Click();
+        break;
+    case 9:
+        MyQuit_Click();
+        break;
+    default:  // 2, 6, 8: gaps
+        break;
+    }
+}
+
+void FrmMain::TB1_Click()
+{
+    m_ui->Text1->setFocus();
+}
+
+void FrmMain::Text1_KeyPress(int keyAscii)
+{
+    Q_UNUSED(keyAscii);
+}
+
+// ---- shared steps --------------------------------------------------------------------------
+
+void FrmMain::RefreshBookGrid()
+{
+    m_ui->DG1->setDataSource(nullptr);
+    BookList.Requery();
+    m_ui->DG1->setDataSource(&BookList);
+    m_ui->DG1->setColWidth(0, kGridColumn0Twips);
+}
+
+void FrmMain::ShowBookTotal()
+{
+    setBookTotalPanel(catalogue::readBookTotal(BookDb));
+}
+
+void FrmMain::setBookTotalPanel(qint64 total)
+{
+    m_ui->SB1->setPanelText(1, catalogue::bookTotalText(total));
+}
+
+// ---- Qt events to the handlers -------------------------------------------------------------
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->Text1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            Text1_KeyPress(13);
+    } else if (watched == m_ui->TB1) {
+        if (event->type() == QEvent::ToolTip)
+            return true;  // the toolbar's buttons have no tooltips
+        if (event->type() == QEvent::MouseButtonRelease)
+            TB1_Click();
+    } else if (watched == m_ui->centralwidget && event->type() == QEvent::MouseButtonRelease) {
+        Form_Click();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void FrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_GotFocus();
+    else if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event)
+{
+    // The unload is never cancelled, and runs once.
+    if (!m_unloaded) {
+        m_unloaded = true;
+        Form_Unload();
+    }
+    event->accept();
+}
