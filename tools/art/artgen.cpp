@@ -500,25 +500,17 @@ QImage bookOpenGreen()
         // the two halves meet at the spine (back, centre) and open towards the viewer
         for (int side : {-1, 1}) {
             auto at = [side](double x, double y) { return QPointF(24 + side * x, y); };
-            QPainterPath cover;
-            cover.moveTo(at(0, 5.5));
-            cover.lineTo(at(20, 10));
-            cover.lineTo(at(20, 43.5));
-            cover.lineTo(at(0, 36.5));
-            cover.closeSubpath();
+            // a face from the spine (x = inner) to the open edge (x = outer), each edge's top and bottom
+            auto face = [&](double inner, double outer, double innerTop, double innerBottom, double outerTop,
+                            double outerBottom) {
+                return QPolygonF({at(inner, innerTop), at(outer, outerTop), at(outer, outerBottom), at(inner, innerBottom)});
+            };
             p.setPen(QPen(deep, 0.9));
             p.setBrush(side < 0 ? green.darker(112) : green);
-            p.drawPath(cover);
-
-            QPainterPath pages;
-            pages.moveTo(at(0.8, 7));
-            pages.lineTo(at(17.2, 11));
-            pages.lineTo(at(17.2, 40.8));
-            pages.lineTo(at(0.8, 35));
-            pages.closeSubpath();
+            p.drawPolygon(face(0, 20, 5.5, 36.5, 10, 43.5));
             p.setPen(QPen(QColor(0xb8, 0xb2, 0x9c), 0.5));
             p.setBrush(side < 0 ? QColor(0xe9, 0xe5, 0xd6) : QColor(0xfd, 0xfb, 0xf2));
-            p.drawPath(pages);
+            p.drawPolygon(face(0.8, 17.2, 7, 35, 11, 40.8));
             // page edges between pages and cover at the open side
             p.setPen(QPen(QColor(0xd8, 0xd2, 0xbc), 0.6));
             for (double d : {17.9, 18.7, 19.4})
@@ -870,128 +862,121 @@ void drawGlasses(QPainter &p, QPointF centre, double scale)
     p.restore();
 }
 
+// A photograph of shelves: `back` drawn and blurred as if out of focus, `front` a little sharper
+// on top, both drawn at twice the size and averaged down, then lit like a room.
+QImage shotOfShelves(QSize size, const QColor &ground, int backBlur, QPointF light,
+                     const std::function<void(QPainter &)> &back, const std::function<void(QPainter &)> &front)
+{
+    const int S = 2;
+    auto layer = [&](const QColor &fill, const std::function<void(QPainter &)> &draw) {
+        QImage img = canvas(size.width() * S, size.height() * S, fill);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(S, S);
+            draw(p);
+        }
+        return img;
+    };
+    QImage scene = layer(ground, back);
+    blur(scene, backBlur * S);
+    QImage near = layer(Qt::transparent, front);
+    blur(near, S, 2);
+    {
+        QPainter p(&scene);
+        p.drawImage(0, 0, near);
+    }
+    QImage img = scene.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    lightAndVignette(img, light);
+    addGrain(img, 5, uint32_t(size.width()));
+    return img;
+}
+
+// A close bookcase, reading glasses lying in front of it.
 QImage bannerWelcome()
 {
-    const int W = 400, H = 138, S = 2;
+    const int W = 400, H = 138;
     Rng rng(20240501);
-    QImage scene = canvas(W * S, H * S, QColor(0x3a, 0x24, 0x14));
-    {
-        QPainter p(&scene);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(S, S);
-        drawBookRow(p, -4, W + 4, 46, 60, rng);
-        drawShelfBoard(p, -4, W + 4, 46, 9);
-        drawBookRow(p, -4, W + 4, 122, 67, rng);
-        drawShelfBoard(p, -4, W + 4, 122, 16);
-        // the bookcase's side at the left
-        p.setPen(Qt::NoPen);
-        p.setBrush(horizontal(0, 12, QColor(0x4a, 0x2c, 0x16), QColor(0x8a, 0x5a, 0x30)));
-        p.drawRect(QRectF(0, 0, 12, H));
-    }
-    blur(scene, 4 * S);
-
-    QImage front = canvas(W * S, H * S);
-    {
-        QPainter p(&front);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(S, S);
-        // a soft shadow of the glasses on the shelf
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 110));
-        p.drawEllipse(QPointF(338, 133), 50, 6);
-        drawGlasses(p, QPointF(336, 122), 1.55);
-    }
-    blur(front, 1 * S, 2);
-    {
-        QPainter p(&scene);
-        p.drawImage(0, 0, front);
-    }
-    QImage img = scene.scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    lightAndVignette(img, QPointF(W * 0.45, -10));
-    addGrain(img, 5, 7);
+    QImage img = shotOfShelves(QSize(W, H), QColor(0x3a, 0x24, 0x14), 4, QPointF(W * 0.45, -10),
+        [&](QPainter &p) {
+            drawBookRow(p, -4, W + 4, 46, 60, rng);
+            drawShelfBoard(p, -4, W + 4, 46, 9);
+            drawBookRow(p, -4, W + 4, 122, 67, rng);
+            drawShelfBoard(p, -4, W + 4, 122, 16);
+            // the bookcase's side at the left
+            p.setPen(Qt::NoPen);
+            p.setBrush(horizontal(0, 12, QColor(0x4a, 0x2c, 0x16), QColor(0x8a, 0x5a, 0x30)));
+            p.drawRect(QRectF(0, 0, 12, H));
+        },
+        [&](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 110));  // their shadow on the shelf
+            p.drawEllipse(QPointF(338, 133), 50, 6);
+            drawGlasses(p, QPointF(336, 122), 1.55);
+        });
     drawTitle(img, QPointF(W / 2.0, 60), 330);
     return img;
 }
 
+// A far wall of library shelves, piles of books on a table at both sides.
 QImage bannerRegister()
 {
-    const int W = 360, H = 124, S = 2;
+    const int W = 360, H = 124;
     Rng rng(20240502);
-    QImage scene = canvas(W * S, H * S, QColor(0x4a, 0x34, 0x22));
-    {
-        QPainter p(&scene);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(S, S);
-        // a wall of shelves further away: three rows of smaller books
-        const double rowH = 34;
-        for (int i = 0; i < 4; ++i) {
-            const double base = 30 + i * (rowH + 5);
-            drawBookRow(p, -4, W + 4, base, rowH, rng);
-            drawShelfBoard(p, -4, W + 4, base, 5);
-        }
-        // the uprights between the bays
-        for (double x : {118.0, 246.0}) {
+    auto pile = [&](QPainter &p, double cx, double bottom, int count, double width) {
+        double y = bottom;
+        for (int i = 0; i < count; ++i) {
+            const double h = rng.range(7, 11);
+            const double w = width * rng.range(0.82, 1.0);
+            const double x = cx - w / 2 + rng.range(-4, 4);
+            const QColor c = bookColour(rng);
+            const QRectF r(x, y - h, w, h);
             p.setPen(Qt::NoPen);
-            p.setBrush(horizontal(x, x + 9, QColor(0x7c, 0x50, 0x2a), QColor(0x4a, 0x2c, 0x14)));
-            p.drawRect(QRectF(x, 0, 9, H));
-        }
-    }
-    blur(scene, 5 * S);
-    {
-        // the far room is brighter and airier than the welcome's close shelf
-        QPainter p(&scene);
-        p.fillRect(scene.rect(), QColor(255, 240, 215, 40));
-    }
-
-    QImage stacks = canvas(W * S, H * S);
-    {
-        QPainter p(&stacks);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(S, S);
-        auto pile = [&](double cx, double bottom, int count, double width) {
-            double y = bottom;
-            for (int i = 0; i < count; ++i) {
-                const double h = rng.range(7, 11);
-                const double w = width * rng.range(0.82, 1.0);
-                const double x = cx - w / 2 + rng.range(-4, 4);
-                const QColor c = bookColour(rng);
-                const QRectF r(x, y - h, w, h);
-                p.setPen(Qt::NoPen);
-                if (rng.uniform() < 0.6) {
-                    // spine towards us: the cover's colour, a gold band, a title plate
-                    p.setBrush(vertical(r.top(), r.bottom(), c.lighter(125), c.darker(160)));
-                    p.drawRoundedRect(r, 1.5, 1.5);
-                    p.setBrush(QColor(0xe8, 0xc8, 0x7a, 200));
-                    p.drawRect(QRectF(r.left() + w * 0.08, r.top() + 1, w * 0.04, h - 2));
-                    p.drawRect(QRectF(r.right() - w * 0.12, r.top() + 1, w * 0.04, h - 2));
-                    p.setBrush(QColor(0xf0, 0xe6, 0xcc, 170));
-                    p.drawRect(QRectF(r.left() + w * 0.3, r.top() + h * 0.3, w * 0.4, h * 0.4));
-                } else {
-                    // page edges towards us, the cover showing above and below them
-                    p.setBrush(c.darker(120));
-                    p.drawRoundedRect(r, 1.5, 1.5);
-                    p.setBrush(vertical(r.top(), r.bottom(), QColor(0xf4, 0xec, 0xd6), QColor(0xc8, 0xbc, 0x9c)));
-                    p.drawRect(r.adjusted(1, 1.4, -1.5, -1.4));
-                }
-                y -= h + 0.3;
+            if (rng.uniform() < 0.6) {
+                // spine towards us: the cover's colour, gold bands, a title plate
+                p.setBrush(vertical(r.top(), r.bottom(), c.lighter(125), c.darker(160)));
+                p.drawRoundedRect(r, 1.5, 1.5);
+                p.setBrush(QColor(0xe8, 0xc8, 0x7a, 200));
+                p.drawRect(QRectF(r.left() + w * 0.08, r.top() + 1, w * 0.04, h - 2));
+                p.drawRect(QRectF(r.right() - w * 0.12, r.top() + 1, w * 0.04, h - 2));
+                p.setBrush(QColor(0xf0, 0xe6, 0xcc, 170));
+                p.drawRect(QRectF(r.left() + w * 0.3, r.top() + h * 0.3, w * 0.4, h * 0.4));
+            } else {
+                // page edges towards us, the cover showing above and below them
+                p.setBrush(c.darker(120));
+                p.drawRoundedRect(r, 1.5, 1.5);
+                p.setBrush(vertical(r.top(), r.bottom(), QColor(0xf4, 0xec, 0xd6), QColor(0xc8, 0xbc, 0x9c)));
+                p.drawRect(r.adjusted(1, 1.4, -1.5, -1.4));
             }
-        };
-        p.setPen(Qt::NoPen);
-        p.setBrush(vertical(112, 124, QColor(0x6a, 0x44, 0x24), QColor(0x3a, 0x22, 0x10)));
-        p.drawRect(QRectF(0, 112, W, 12));  // the table the piles stand on
-        pile(30, 114, 9, 66);
-        pile(76, 114, 4, 48);
-        pile(330, 114, 8, 64);
-        pile(286, 114, 5, 50);
-    }
-    blur(stacks, 1 * S, 2);
-    {
-        QPainter p(&scene);
-        p.drawImage(0, 0, stacks);
-    }
-    QImage img = scene.scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    lightAndVignette(img, QPointF(W * 0.5, -20));
-    addGrain(img, 5, 11);
+            y -= h + 0.3;
+        }
+    };
+    QImage img = shotOfShelves(QSize(W, H), QColor(0x4a, 0x34, 0x22), 5, QPointF(W * 0.5, -20),
+        [&](QPainter &p) {
+            const double rowH = 34;
+            for (int i = 0; i < 4; ++i) {
+                const double base = 30 + i * (rowH + 5);
+                drawBookRow(p, -4, W + 4, base, rowH, rng);
+                drawShelfBoard(p, -4, W + 4, base, 5);
+            }
+            // the uprights between the bays
+            for (double x : {118.0, 246.0}) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(horizontal(x, x + 9, QColor(0x7c, 0x50, 0x2a), QColor(0x4a, 0x2c, 0x14)));
+                p.drawRect(QRectF(x, 0, 9, H));
+            }
+            // the far room is brighter and airier than the close bookcase of the login
+            p.fillRect(QRectF(0, 0, W, H), QColor(255, 240, 215, 40));
+        },
+        [&](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(vertical(112, 124, QColor(0x6a, 0x44, 0x24), QColor(0x3a, 0x22, 0x10)));
+            p.drawRect(QRectF(0, 112, W, 12));  // the table the piles stand on
+            pile(p, 30, 114, 9, 66);
+            pile(p, 76, 114, 4, 48);
+            pile(p, 330, 114, 8, 64);
+            pile(p, 286, 114, 5, 50);
+        });
     // the window shows 354 of the 360 pixels: centre the title on what is seen
     drawTitle(img, QPointF(177, 56), 270);
     return img;
