@@ -19,15 +19,6 @@ bool clientCloses(const Request& request)
     }
     return close || (request.version == "HTTP/1.0" && !keepAlive);
 }
-
-bool hasHeader(const HeaderList& headers, const QByteArray& name)
-{
-    for (const Header& h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 }  // namespace
 
 QByteArray formatReply(const Reply& reply, bool closing)
@@ -35,9 +26,9 @@ QByteArray formatReply(const Reply& reply, bool closing)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const Header& h : reply.headers)
         out += h.first + ": " + h.second + "\r\n";
-    if (!hasHeader(reply.headers, "Content-Length"))
+    if (!findHeader(reply.headers, "Content-Length"))
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    if (closing && !hasHeader(reply.headers, "Connection"))
+    if (closing && !findHeader(reply.headers, "Connection"))
         out += "Connection: close\r\n";
     out += "\r\n";
     out += reply.body;

@@ -2,22 +2,35 @@
 
 namespace loopback {
 
-QByteArray Request::header(const QByteArray& name) const
+namespace {
+Reply withBody(const QByteArray& contentType, const QByteArray& body, int status)
+{
+    Reply r;
+    r.status = status;
+    r.headers.append(Header("Content-Type", contentType));
+    r.body = body;
+    return r;
+}
+}  // namespace
+
+const Header* findHeader(const HeaderList& headers, const QByteArray& name)
 {
     for (const Header& h : headers) {
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
+            return &h;
     }
-    return {};
+    return nullptr;
+}
+
+QByteArray Request::header(const QByteArray& name) const
+{
+    const Header* h = findHeader(headers, name);
+    return h ? h->second : QByteArray();
 }
 
 bool Request::hasHeader(const QByteArray& name) const
 {
-    for (const Header& h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return findHeader(headers, name) != nullptr;
 }
 
 QList<QByteArray> Request::headerNames() const
@@ -40,20 +53,12 @@ QByteArray Request::queryValue(const QByteArray& key) const
 
 Reply Reply::json(const QByteArray& body, int status)
 {
-    Reply r;
-    r.status = status;
-    r.headers.append(Header("Content-Type", "application/json;charset=utf-8"));
-    r.body = body;
-    return r;
+    return withBody("application/json;charset=utf-8", body, status);
 }
 
 Reply Reply::text(const QByteArray& body, int status)
 {
-    Reply r;
-    r.status = status;
-    r.headers.append(Header("Content-Type", "text/plain;charset=utf-8"));
-    r.body = body;
-    return r;
+    return withBody("text/plain;charset=utf-8", body, status);
 }
 
 Reply Reply::closeWithoutAnswer(int delayMs)

@@ -65,6 +65,9 @@ struct Reply {
     }
 };
 
+// The first header of that name (compared case-insensitively), or null.
+const Header* findHeader(const HeaderList& headers, const QByteArray& name);
+
 // "a=1&b&c=" as pairs ("a","1"), ("b",""), ("c",""): split on "&" and the first "=", nothing
 // decoded, empty pieces skipped. Serves query strings and form bodies alike.
 KeyValueList splitKeyValues(const QByteArray& encoded);
