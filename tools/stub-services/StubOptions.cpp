@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-bool StubOptions::parse(const QStringList& arguments, StubOptions& options, QString& error)
+StubOptions::Parsed StubOptions::parse(const QStringList& arguments, StubOptions& options, QString& message)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -39,19 +39,19 @@ bool StubOptions::parse(const QStringList& arguments, StubOptions& options, QStr
     parser.addOptions({port, books, log, settings, appId, sign, appCode, appKey, smsAccount, smsDigest});
 
     if (!parser.parse(arguments)) {
-        error = parser.errorText() + QLatin1Char('\n') + parser.helpText();
-        return false;
+        message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
+        return Parsed::Error;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        error = parser.helpText();
-        return false;
+        message = parser.helpText();
+        return Parsed::Help;
     }
 
     bool ok = false;
     const uint portNumber = parser.value(port).toUInt(&ok);
     if (!ok || portNumber > 65535) {
-        error = QStringLiteral("--port takes a number from 0 to 65535\n");
-        return false;
+        message = QStringLiteral("--port takes a number from 0 to 65535\n");
+        return Parsed::Error;
     }
     options.port = quint16(portNumber);
     options.booksFile = parser.isSet(books)
@@ -63,8 +63,8 @@ bool StubOptions::parse(const QStringList& arguments, StubOptions& options, QStr
     if (parser.isSet(settings)) {
         const QString file = parser.value(settings);
         if (!QFileInfo(file).isReadable()) {
-            error = QStringLiteral("cannot read %1\n").arg(file);
-            return false;
+            message = QStringLiteral("cannot read %1\n").arg(file);
+            return Parsed::Error;
         }
         const QSettings ini(file, QSettings::IniFormat);
         c.appId = ini.value(QStringLiteral("Interface1/AppId")).toString();
@@ -95,8 +95,8 @@ bool StubOptions::parse(const QStringList& arguments, StubOptions& options, QStr
             missing.append(g.first);
     }
     if (!missing.isEmpty()) {
-        error = QStringLiteral("missing credentials: %1 (or --settings)\n").arg(missing.join(QStringLiteral(", ")));
-        return false;
+        message = QStringLiteral("missing credentials: %1 (or --settings)\n").arg(missing.join(QStringLiteral(", ")));
+        return Parsed::Error;
     }
-    return true;
+    return Parsed::Ok;
 }

@@ -24,7 +24,8 @@ struct StubOptions {
     QString logFile;  // empty: stderr
     Credentials credentials;
 
-    // Fills options from the arguments; false with a message in error (usage included) when they
-    // are wrong or a credential is missing.
-    static bool parse(const QStringList& arguments, StubOptions& options, QString& error);
+    enum class Parsed { Ok, Help, Error };
+    // Fills options from the arguments. Help: the usage text is in message; Error: the message
+    // says what is wrong (an unknown option, a missing credential, ...).
+    static Parsed parse(const QStringList& arguments, StubOptions& options, QString& message);
 };

@@ -16,7 +16,13 @@ int main(int argc, char** argv)
 
     StubOptions options;
     QString error;
-    if (!StubOptions::parse(app.arguments(), options, error)) {
+    switch (StubOptions::parse(app.arguments(), options, error)) {
+    case StubOptions::Parsed::Ok:
+        break;
+    case StubOptions::Parsed::Help:
+        std::fputs(qPrintable(error), stdout);
+        return 0;
+    case StubOptions::Parsed::Error:
         std::fputs(qPrintable(error), stderr);
         return 2;
     }
