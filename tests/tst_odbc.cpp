@@ -293,7 +293,8 @@ private Q_SLOTS:
 
     void serverStoppedAfterOpen()
     {
-        QTemporaryDir folder;
+        // In /tmp: run as root, the server's own user must reach the folder.
+        QTemporaryDir folder(QStringLiteral("/tmp/shelfwick-accounts-XXXXXX"));
         QVERIFY(folder.isValid());
         struct Stop {
             QString path;
