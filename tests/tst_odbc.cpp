@@ -1,0 +1,397 @@
+// The connection and recordset semantics over ODBC, against the private PostgreSQL account server
+// through the real psqlODBC driver, and FreeTDS under the driver name "SQL Server".
+#include "support/AccountDatabase.h"
+#include "support/TestMain.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+using namespace db;
+
+namespace {
+
+const QDateTime registered(QDate(2026, 1, 2), QTime(3, 4, 5));
+
+void openAccounts(Connection& conn, const QString& connectionString)
+{
+    conn.setCursorLocation(adUseClient);
+    conn.Open(connectionString);
+}
+
+void openRecordset(Recordset& rs, Connection& conn, const QString& sql, const QVariantList& params,
+                   LockTypeEnum lock = adLockOptimistic)
+{
+    rs.setCursorLocation(adUseClient);
+    rs.setCursorType(adOpenDynamic);
+    rs.setLockType(lock);
+    rs.Open(sql, conn, params);
+}
+
+const QString loginQuery = QStringLiteral("select * from bookUsers where 用户账号 = ? and 用户密码 = ?");
+
+// A port nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// Runs scripts/account-server; returns its standard output.
+QString accountServer(const QStringList& arguments)
+{
+    QProcess script;
+    script.start(QStringLiteral("bash"), QStringList{QStringLiteral(SHELFWICK_SOURCE_DIR "/scripts/account-server")} + arguments);
+    if (!script.waitForFinished(120000) || script.exitCode() != 0)
+        qWarning("account-server %s: %s", qPrintable(arguments.join(' ')), script.readAllStandardError().constData());
+    return QString::fromUtf8(script.readAllStandardOutput()).trimmed();
+}
+
+// The connection string an account-server env file gives.
+QString connectionStringFrom(const QString& envFile)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$1\" && printf %s \"$SHELFWICK_TEST_ACCOUNT_DB\""),
+                                        QStringLiteral("bash"), envFile});
+    shell.waitForFinished();
+    return QString::fromUtf8(shell.readAllStandardOutput());
+}
+
+}  // namespace
+
+class TestOdbc : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString missing = AccountDatabase::missingEnvironment();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    }
+
+    void snapshotCountAndFieldsByName()
+    {
+        AccountDatabase accounts;
+        accounts.addUser(QStringLiteral("张三"), QStringLiteral("pw1"), QStringLiteral("13800000001"), registered);
+        Connection conn;
+        openAccounts(conn, accounts.connectionString());
+        QCOMPARE(conn.State(), adStateOpen);
+
+        Recordset none;
+        openRecordset(none, conn, loginQuery, {QStringLiteral("张三"), QStringLiteral("PW1")});
+        QCOMPARE(none.RecordCount(), 0);
+        QVERIFY(none.IsBOF());
+        QVERIFY(none.IsEOF());
+
+        Recordset user;
+        openRecordset(user, conn, loginQuery, {QStringLiteral("张三"), QStringLiteral("pw1")});
+        QCOMPARE(user.RecordCount(), 1);
+        QVERIFY(!user.IsBOF());
+        QVERIFY(!user.IsEOF());
+        QCOMPARE(user.snapshot()->columns(),
+                 (QStringList{QStringLiteral("用户账号"), QStringLiteral("用户密码"), QStringLiteral("注册电话"),
+                              QStringLiteral("注册时间")}));
+        QCOMPARE(user.Fields(QStringLiteral("用户账号")).Value().toString(), QStringLiteral("张三"));
+        QCOMPARE(user.Fields(QStringLiteral("注册电话")).Value().toString(), QStringLiteral("13800000001"));
+        QCOMPARE(user.Fields(QStringLiteral("注册时间")).Value().toDateTime(), registered);
+
+        // The shown snapshot stays as it was; Requery runs the statement again.
+        const auto shown = user.snapshot();
+        accounts.addUser(QStringLiteral("张三"), QStringLiteral("pw1"), QStringLiteral("13800000002"));
+        user.Requery();
+        QCOMPARE(shown->rowCount(), 1);
+        QCOMPARE(user.RecordCount(), 2);
+        user.MoveNext();
+        user.MoveNext();
+        QVERIFY(user.IsEOF());
+
+        // The driver reports no row count: the recordset counts what it fetched.
+        accounts.exec(QStringLiteral("insert into bookusers select 'u' || g, 'p', '1', now() from generate_series(1, 1000) g"));
+        Recordset all;
+        openRecordset(all, conn, QStringLiteral("select * from bookUsers"), {}, adLockReadOnly);
+        QCOMPARE(all.RecordCount(), 1002);
+
+        // Aliases as the server gives them; NULL from an aggregate over no row.
+        Recordset sums;
+        openRecordset(sums, conn,
+                      QStringLiteral("select count(*) as 账号数, max(注册时间) as 最近 from bookUsers where 用户账号 = ?"),
+                      {QStringLiteral("nobody")}, adLockReadOnly);
+        QCOMPARE(sums.RecordCount(), 1);
+        QCOMPARE(sums.Fields(QStringLiteral("账号数")).Value().toInt(), 0);
+        QVERIFY(sums.Fields(QStringLiteral("最近")).Value().isNull());
+    }
+
+    void addNewUpdateAndExecuteWriteBoundValues()
+    {
+        AccountDatabase accounts;
+        Connection conn;
+        openAccounts(conn, accounts.connectionString());
+
+        // Milliseconds on the clock: rows are written in whole seconds, as they read back.
+        const QDateTime now(QDate(2026, 5, 6), QTime(7, 8, 9, 876));
+        Recordset rs;
+        openRecordset(rs, conn, QStringLiteral("select * from bookUsers where 用户账号 = ?"), {QStringLiteral("李四")});
+        QCOMPARE(rs.RecordCount(), 0);
+        rs.AddNew();
+        rs.Fields(QStringLiteral("用户账号")).SetValue(QStringLiteral("李四"));
+        rs.Fields(QStringLiteral("用户密码")).SetValue(QStringLiteral("密码'1"));
+        rs.Fields(QStringLiteral("注册电话")).SetValue(QStringLiteral("13900000000"));
+        rs.Fields(QStringLiteral("注册时间")).SetValue(now);
+        rs.Update();
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(accounts.users(), (QList<QStringList>{{QStringLiteral("李四"), QStringLiteral("密码'1"),
+                                                          QStringLiteral("13900000000"), QStringLiteral("2026-05-06 07:08:09")}}));
+
+        // The new row, unchanged since, is found again by the values the recordset holds.
+        rs.Fields(QStringLiteral("用户密码")).SetValue(QStringLiteral("新密码"));
+        rs.Update();
+        rs.Requery();
+        QCOMPARE(rs.Fields(QStringLiteral("用户密码")).Value().toString(), QStringLiteral("新密码"));
+        QCOMPARE(rs.Fields(QStringLiteral("注册时间")).Value().toDateTime(), now.addMSecs(-876));
+        rs.Fields(QStringLiteral("注册电话")).SetValue(QStringLiteral("13900000001"));
+        rs.Update();
+        QCOMPARE(accounts.users().value(0).value(2), QStringLiteral("13900000001"));
+
+        // Changed by someone else in between: refused, nothing written.
+        accounts.exec(QStringLiteral("update bookusers set 用户密码 = 'other'"));
+        rs.Fields(QStringLiteral("注册电话")).SetValue(QStringLiteral("13900000002"));
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.Update());
+        QCOMPARE(accounts.users().value(0).value(2), QStringLiteral("13900000001"));
+        rs.Close();
+
+        // No value is NULL, whatever the column's type.
+        QCOMPARE(conn.Execute(QStringLiteral("update bookUsers set 注册时间 = ?, 注册电话 = ? where 用户账号 = ?"),
+                              {QVariant(), QVariant(), QStringLiteral("李四")}),
+                 1);
+        QCOMPARE(accounts.users(), (QList<QStringList>{{QStringLiteral("李四"), QStringLiteral("other"),
+                                                          QStringLiteral("<null>"), QStringLiteral("<null>")}}));
+
+        QCOMPARE(conn.Execute(QStringLiteral("delete from bookUsers where 用户账号 = ?"), {QStringLiteral("李四")}), 1);
+        QVERIFY(accounts.users().isEmpty());
+    }
+
+    void textsAreOnlyEverValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("always true") << QStringLiteral("' or '1'='1");
+        QTest::newRow("quotation marks") << QStringLiteral("O'Brien \"小明\"");
+        QTest::newRow("second statement") << QStringLiteral("x'; drop table bookUsers; --");
+        QTest::newRow("backslash escape") << QStringLiteral("\\' or 1=1 --");
+        QTest::newRow("placeholder") << QStringLiteral("?");
+        QTest::newRow("empty") << QString();
+    }
+
+    void textsAreOnlyEverValues()
+    {
+        QFETCH(QString, text);
+        AccountDatabase accounts;
+        accounts.addUser(QStringLiteral("alice"), QStringLiteral("secret"));
+        Connection conn;
+        openAccounts(conn, accounts.connectionString());
+
+        Recordset login;
+        openRecordset(login, conn, loginQuery, {text, text});
+        QCOMPARE(login.RecordCount(), 0);
+        login.Close();
+        openRecordset(login, conn, loginQuery, {QStringLiteral("alice"), text});
+        QCOMPARE(login.RecordCount(), 0);
+        login.Close();
+
+        Recordset reg;
+        openRecordset(reg, conn, QStringLiteral("select * from bookUsers where 用户账号 = ?"), {text});
+        reg.AddNew();
+        reg.Fields(QStringLiteral("用户账号")).SetValue(text);
+        reg.Fields(QStringLiteral("用户密码")).SetValue(text);
+        reg.Update();
+        QCOMPARE(accounts.rows(QStringLiteral("select count(*) from bookusers where 用户账号 = :'v1' and 用户密码 = :'v1'"),
+                               {text}),
+                 (QList<QStringList>{{QStringLiteral("1")}}));
+        openRecordset(login, conn, loginQuery, {text, text});
+        QCOMPARE(login.RecordCount(), 1);
+        QCOMPARE(login.Fields(QStringLiteral("用户账号")).Value().toString(), text);
+        QCOMPARE(accounts.users().size(), 2);
+    }
+
+    // Each failure ends within seconds with the driver's own words, never the password, and
+    // leaves the connection closed for the next attempt.
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("PostgreSQL, closed port") << "PostgreSQL Unicode" << "closed" << "Connection refused";
+        QTest::newRow("PostgreSQL, silent server") << "PostgreSQL Unicode" << "silent" << "timeout expired";
+        QTest::newRow("PostgreSQL, wrong password") << "PostgreSQL Unicode" << "wrong password"
+                                                    << "password authentication failed";
+        // The server's message names the database, here spelt like the password: it is blanked out.
+        QTest::newRow("PostgreSQL, message holding the password") << "PostgreSQL Unicode" << "database as password"
+                                                                  << "database \"***\" does not exist";
+        // The driver name resolves to FreeTDS: its own network error, not "Can't open lib".
+        QTest::newRow("SQL Server, closed port") << "SQL Server" << "closed" << "[FreeTDS]";
+        QTest::newRow("SQL Server, silent server") << "SQL Server" << "silent" << "Timeout expired";
+        QTest::newRow("unknown driver") << "No Such Driver" << "closed" << "Can't open lib 'No Such Driver'";
+    }
+
+    void openFailures()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, server);
+        QFETCH(QString, expected);
+        AccountDatabase accounts;
+        QTcpServer silent;  // accepts (the kernel completes the handshake) and never says a word
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+
+        QString password = accounts.password();
+        QString database = accounts.name();
+        quint16 port = closedPort();
+        if (server == QLatin1String("silent")) {
+            port = silent.serverPort();
+        } else if (server == QLatin1String("wrong password")) {
+            port = qEnvironmentVariable("PGPORT").toUShort();
+            password = QStringLiteral("Wr0ngPassw0rd");
+        } else if (server == QLatin1String("database as password")) {
+            port = qEnvironmentVariable("PGPORT").toUShort();
+            database = password;
+        }
+        const QString connectionString =
+            QStringLiteral("Driver={%1};server=127.0.0.1;port=%2;uid=%3;pwd=%4;database=%5;")
+                .arg(driver)
+                .arg(port)
+                .arg(qEnvironmentVariable("PGUSER"), password, database);
+
+        Connection conn;
+        conn.setCursorLocation(adUseClient);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            conn.Open(connectionString);
+            QFAIL("opened");
+        } catch (const DbError& e) {
+            QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(e.description().contains(expected), qPrintable(e.description()));
+            QVERIFY2(!e.description().contains(password), qPrintable(e.description()));
+            QVERIFY(!QString::fromUtf8(e.what()).contains(password));
+        }
+        QCOMPARE(conn.State(), adStateClosed);
+
+        // The next attempt opens afresh.
+        conn.Open(accounts.connectionString());
+        QCOMPARE(conn.State(), adStateOpen);
+    }
+
+    void serverStoppedAfterOpen()
+    {
+        // In /tmp: run as root, the server's own user must reach the folder.
+        QTemporaryDir folder(QStringLiteral("/tmp/shelfwick-accounts-XXXXXX"));
+        QVERIFY(folder.isValid());
+        struct Stop {
+            QString path;
+            ~Stop() { accountServer({QStringLiteral("stop"), path}); }
+        } stop{folder.path()};
+        const QString env = accountServer({QStringLiteral("start"), folder.path()});
+        QVERIFY2(QFile::exists(env), qPrintable(env));
+        const QString connectionString = connectionStringFrom(env);
+        const QString password = connectionString.section(QStringLiteral("pwd="), 1).section(QLatin1Char(';'), 0, 0);
+        QCOMPARE(password.size(), 12);
+
+        Connection conn;
+        openAccounts(conn, connectionString);
+        Recordset rs;
+        openRecordset(rs, conn, loginQuery, {QStringLiteral("a"), QStringLiteral("b")});
+        QCOMPARE(rs.RecordCount(), 0);
+
+        accountServer({QStringLiteral("stop"), folder.path()});
+
+        QStringList errors;
+        try {
+            rs.Requery();
+            QFAIL("requeried");
+        } catch (const DbError& e) {
+            errors << e.description();
+        }
+        try {
+            conn.Execute(QStringLiteral("delete from bookUsers"));
+            QFAIL("executed");
+        } catch (const DbError& e) {
+            errors << e.description();
+        }
+        Recordset again;
+        try {
+            openRecordset(again, conn, loginQuery, {QStringLiteral("a"), QStringLiteral("b")});
+            QFAIL("opened");
+        } catch (const DbError& e) {
+            errors << e.description();
+        }
+        QCOMPARE(again.State(), adStateClosed);
+        for (const QString& error : errors)
+            QVERIFY2(!error.contains(password), qPrintable(error));
+
+        conn.Close();
+        QCOMPARE(conn.State(), adStateClosed);
+        QVERIFY_THROWS_EXCEPTION(DbError, conn.Open(connectionString));
+    }
+
+    void connectionsAreIndependentAndCleanedUp()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("still in use|duplicate connection name")));
+        AccountDatabase accounts;
+        accounts.addUser(QStringLiteral("alice"), QStringLiteral("secret"));
+        {
+            Connection first;
+            Connection second;
+            openAccounts(first, accounts.connectionString());
+            openAccounts(second, accounts.connectionString());
+            Recordset overFirst;
+            Recordset overSecond;
+            openRecordset(overFirst, first, QStringLiteral("select * from bookUsers"), {}, adLockReadOnly);
+            openRecordset(overSecond, second, QStringLiteral("select * from bookUsers"), {}, adLockReadOnly);
+            QCOMPARE(QSqlDatabase::connectionNames().size(), 2);
+
+            first.Close();
+            QVERIFY_THROWS_EXCEPTION(DbError, overFirst.Requery());
+            overSecond.Requery();
+            QCOMPARE(overSecond.RecordCount(), 1);
+            QCOMPARE(QSqlDatabase::connectionNames().size(), 1);
+        }
+        QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+    }
+
+    // psqlODBC's CommLog writes every statement to /tmp; and QSQLITE must never be loaded.
+    void noStatementLogAndNoSqlitePlugin()
+    {
+        AccountDatabase accounts;
+        Connection conn;
+        openAccounts(conn, accounts.connectionString());
+        Recordset rs;
+        openRecordset(rs, conn, loginQuery, {QStringLiteral("a"), QStringLiteral("b")});
+        conn.Close();
+
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QStringList logs = QDir(QStringLiteral("/tmp"))
+                                     .entryList({QStringLiteral("psqlodbc_*") + pid + QStringLiteral("*"),
+                                                 QStringLiteral("mylog_*") + pid + QStringLiteral("*")},
+                                                QDir::Files);
+        QVERIFY2(logs.isEmpty(), qPrintable(logs.join(QLatin1Char(' '))));
+
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libqsqlodbc"));
+        QVERIFY(!mapped.contains("libqsqlite"));
+    }
+};
+
+SHELFWICK_TEST_MAIN(TestOdbc)
+#include "tst_odbc.moc"
