@@ -42,6 +42,7 @@ struct ReadSheet {
 struct ReadBack {
     QString error;
     QList<ReadSheet> sheets;
+    int longestRecord = 0;  // .xls: data bytes of the longest BIFF record
 
     QStringList names() const
     {
@@ -75,6 +76,7 @@ ReadBack readBack(const QString& file, Kind kind)
         result.error = parseError.errorString();
         return result;
     }
+    result.longestRecord = json.object().value(QLatin1String("longestRecord")).toInt();
     for (const QJsonValue sheetValue : json.object().value(QLatin1String("sheets")).toArray()) {
         const QJsonObject sheet = sheetValue.toObject();
         ReadSheet read;
@@ -309,6 +311,9 @@ private Q_SLOTS:
         rows << QStringList{QString(32767, QLatin1Char('x')), QString(32767, QChar(u'书')),
                             repeated(pairs, 5461) + QStringLiteral("a")};
         rows << QStringList{QString(), rows[5][0], rows[6][0]};  // repeats share their entry
+        // Many short strings, so that strings start at every offset near the ends of records.
+        for (int i = 0; i < 20000; ++i)
+            rows << QStringList{i % 2 ? QString::number(i * 7) : QStringLiteral("书") + QString::number(i)};
 
         wb::Format* format = nullptr;
         auto book = borderedBook(kind, &format);
@@ -321,8 +326,10 @@ private Q_SLOTS:
         QMap<CellKey, QString> expected = asCells(rows);
         ReadSheet sheet = read.sheets.value(0);
         if (kind == Kind::Xlsx) {  // the empty text is an empty cell there (see unicodeTexts)
-            expected.remove({rows.size() - 1, 0});
-            sheet.cells.remove({rows.size() - 1, 0});
+            expected.remove({241, 0});
+            sheet.cells.remove({241, 0});
+        } else {  // split where it outgrew a record, not written as a longer record
+            QCOMPARE(read.longestRecord, 8224);
         }
         compareTextCells(sheet, expected);
     }

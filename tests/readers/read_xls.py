@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """Prints an .xls workbook as xlrd reads it, with formatting, as JSON on stdout:
-{"sheets": [{"name": ..., "cells": [{"row", "col", "type", "value", "borders": [left, right, top, bottom]}]}]}
+{"sheets": [{"name": ..., "cells": [{"row", "col", "type", "value", "borders": [left, right, top, bottom]}]}],
+ "longestRecord": <data bytes of the longest BIFF record in the Workbook stream>}
 Only cells that exist in the file are listed; a border is "thin", another style's number, or null."""
 import json
+import struct
 import sys
 
 import xlrd
+import xlrd.compdoc
 
 TYPES = {
     xlrd.XL_CELL_TEXT: "text",
@@ -19,6 +22,18 @@ TYPES = {
 
 def line(style):
     return None if style == 0 else "thin" if style == 1 else str(style)
+
+
+def longest_record(path):
+    """Walks the records of the Workbook stream, as xlrd's compound-file reader gives it."""
+    with open(path, "rb") as f:
+        stream = xlrd.compdoc.CompDoc(f.read()).get_named_stream("Workbook")
+    longest, pos = 0, 0
+    while pos + 4 <= len(stream):
+        _, length = struct.unpack_from("<HH", stream, pos)
+        longest = max(longest, length)
+        pos += 4 + length
+    return longest
 
 
 def main(path):
@@ -41,7 +56,7 @@ def main(path):
                                 line(b.top_line_style), line(b.bottom_line_style)],
                 })
         sheets.append({"name": sheet.name, "cells": cells})
-    sys.stdout.buffer.write(json.dumps({"sheets": sheets}, ensure_ascii=False).encode("utf-8"))
+    sys.stdout.buffer.write(json.dumps({"sheets": sheets, "longestRecord": longest_record(path)}, ensure_ascii=False).encode("utf-8"))
 
 
 if __name__ == "__main__":

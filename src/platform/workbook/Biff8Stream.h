@@ -16,6 +16,8 @@ public:
     static constexpr int kMaxData = 8224;  // data bytes of one record
 
     Biff8Stream(OutputBuffer& out, qint64 streamStart);
+    Biff8Stream(const Biff8Stream&) = delete;
+    Biff8Stream& operator=(const Biff8Stream&) = delete;
 
     void begin(quint16 id);
     void put8(quint8 value) { m_data[m_size++] = char(value); }

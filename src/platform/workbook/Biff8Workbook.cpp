@@ -133,7 +133,7 @@ void writeWindow2(Biff8Stream& s, bool selected)
 }
 }  // namespace
 
-Biff8Workbook::Biff8Workbook() : BufferedWorkbook(Kind::Xls, kXlsLimits) {}
+Biff8Workbook::Biff8Workbook() : BufferedWorkbook(kXlsLimits) {}
 
 bool Biff8Workbook::writeTo(PendingFile& file)
 {

@@ -8,7 +8,7 @@ namespace {
 constexpr int kMaxSheetName = 31;
 }
 
-BufferedWorkbook::BufferedWorkbook(Kind kind, const Limits& limits) : m_kind(kind), m_limits(limits) {}
+BufferedWorkbook::BufferedWorkbook(const Limits& limits) : m_limits(limits) {}
 
 Format* BufferedWorkbook::addFormat()
 {

@@ -17,13 +17,12 @@ class PendingFile;
 // whole workbook into a temporary file beside the target and puts it in place when complete.
 class BufferedWorkbook : public Workbook {
 public:
-    Kind kind() const override { return m_kind; }
     Format* addFormat() override;
     Sheet* addSheet(const QString& name) override;
     bool save(const QString& fileName) override;
 
 protected:
-    BufferedWorkbook(Kind kind, const Limits& limits);
+    explicit BufferedWorkbook(const Limits& limits);
 
     // Writes the complete workbook into the temporary file; false when that fails.
     virtual bool writeTo(PendingFile& file) = 0;
@@ -35,7 +34,6 @@ protected:
 private:
     bool acceptsSheetName(const QString& name) const;
 
-    Kind m_kind;
     Limits m_limits;
     StringPool m_strings;
     std::vector<std::unique_ptr<CellFormat>> m_formats;

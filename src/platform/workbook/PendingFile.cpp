@@ -1,12 +1,10 @@
 #include "platform/workbook/PendingFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,11 +72,10 @@ bool PendingFile::commit()
 {
     if (!isOpen() || m_committed)
         return false;
-    bool ok = true;
     int fd = m_fd;
-    if (fd < 0)
+    if (fd < 0)  // the writer closed it: reopen to flush it to disk
         fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-    ok = fd >= 0 && ::fsync(fd) == 0;
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
     struct stat existing;
     const QByteArray target = QFile::encodeName(m_target);
     if (ok && ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))

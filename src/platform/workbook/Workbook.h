@@ -42,7 +42,6 @@ public:
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 
-    virtual Kind kind() const = 0;
     // Null when the kind's number of formats is reached.
     virtual Format* addFormat() = 0;
     // Null for a name no spreadsheet accepts: empty, over 31 characters, holding one of []:*?/\,

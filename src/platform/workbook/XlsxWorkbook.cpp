@@ -14,7 +14,7 @@ namespace {
 constexpr Limits kXlsxLimits{1048576, 16384, 64000};
 }
 
-XlsxWorkbook::XlsxWorkbook() : BufferedWorkbook(Kind::Xlsx, kXlsxLimits) {}
+XlsxWorkbook::XlsxWorkbook() : BufferedWorkbook(kXlsxLimits) {}
 
 bool XlsxWorkbook::writeTo(PendingFile& file)
 {
