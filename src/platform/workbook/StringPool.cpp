@@ -13,8 +13,19 @@ quint32 hashOf(QStringView text)
     return static_cast<quint32>(qHash(text, 0));
 }
 
+bool hasSurrogate(QStringView text)
+{
+    const char16_t* units = text.utf16();
+    unsigned found = 0;  // no branch a unit: the loop vectorizes
+    for (qsizetype i = 0; i < text.size(); ++i)
+        found |= unsigned(units[i] - 0xD800u) < 0x800u;
+    return found != 0;
+}
+
 bool hasLoneSurrogate(QStringView text)
 {
+    if (!hasSurrogate(text))
+        return false;
     const char16_t* units = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -57,17 +68,16 @@ quint32 StringPool::intern(QStringView text)
     const quint32 hash = hashOf(text);
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = hash & mask;
-    while (const quint32 taken = m_slots[slot]) {
-        const quint32 index = taken - 1;
-        if (m_hashes[index] == hash && this->text(index) == text)
+    while (const quint64 taken = m_slots[slot]) {
+        const auto index = quint32(taken) - 1;
+        if (quint32(taken >> 32) == hash && this->text(index) == text)
             return index;
         slot = (slot + 1) & mask;
     }
     const quint32 index = store(text);
     if (index == kNone)
         return kNone;
-    m_hashes.push_back(hash);
-    m_slots[slot] = index + 1;
+    m_slots[slot] = quint64(hash) << 32 | (index + 1);
     if (m_starts.size() * 2 > m_slots.size())
         rehash(m_slots.size() * 2);
     return index;
@@ -97,13 +107,16 @@ quint32 StringPool::store(QStringView text)
 
 void StringPool::rehash(std::size_t slotCount)
 {
-    m_slots.assign(slotCount, 0);
+    std::vector<quint64> old(slotCount, 0);
+    old.swap(m_slots);
     const std::size_t mask = slotCount - 1;
-    for (quint32 index = 0; index < size(); ++index) {
-        std::size_t slot = m_hashes[index] & mask;
+    for (const quint64 taken : old) {
+        if (!taken)
+            continue;
+        std::size_t slot = (taken >> 32) & mask;
         while (m_slots[slot])
             slot = (slot + 1) & mask;
-        m_slots[slot] = index + 1;
+        m_slots[slot] = taken;
     }
 }
 

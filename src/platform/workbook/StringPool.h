@@ -40,8 +40,7 @@ private:
     quint32 m_blockUsed = kBlockUnits;  // units taken in the last block
     std::vector<quint32> m_starts;      // block * kBlockUnits + offset
     std::vector<quint16> m_lengths;
-    std::vector<quint32> m_hashes;
-    std::vector<quint32> m_slots;  // open addressing: index + 1, 0 for a free slot
+    std::vector<quint64> m_slots;  // open addressing: hash << 32 | (index + 1), 0 for a free slot
 };
 
 }  // namespace wb
