@@ -16,7 +16,7 @@ quint32 hashOf(QStringView text)
 bool hasSurrogate(QStringView text)
 {
     const char16_t* units = text.utf16();
-    unsigned found = 0;  // no branch a unit: the loop vectorizes
+    unsigned found = 0;  // no branch a unit: most texts have no surrogate at all
     for (qsizetype i = 0; i < text.size(); ++i)
         found |= unsigned(units[i] - 0xD800u) < 0x800u;
     return found != 0;
