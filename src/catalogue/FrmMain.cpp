@@ -3,6 +3,7 @@
 #include "ui_FrmMain.h"
 
 #include "catalogue/BookCatalogue.h"
+#include "catalogue/FrmISBN.h"
 #include "platform/db/DbError.h"
 #include "shared/Fonts.h"
 #include "shared/MessageBox.h"
@@ -166,7 +167,12 @@ void FrmMain::Form_Unload()
         AccountDb.Close();
 }
 
-void FrmMain::ISBN_Click() {}
+void FrmMain::ISBN_Click()
+{
+    // Made anew for each showing; lives on this stack until its loop has returned.
+    FrmISBN window(this);
+    window.exec();
+}
 
 void FrmMain::MyQuit_Click()
 {
