@@ -4,6 +4,7 @@
 
 #include "catalogue/BookCatalogue.h"
 #include "catalogue/CatalogueChanges.h"
+#include "catalogue/FrmHelp.h"
 #include "catalogue/FrmISBN.h"
 #include "platform/db/DbError.h"
 #include "shared/Fonts.h"
@@ -244,7 +245,11 @@ void FrmMain::MyQuit_Click()
     close();
 }
 
-void FrmMain::SysHelp_Click() {}
+void FrmMain::SysHelp_Click()
+{
+    FrmHelp window(this);
+    window.exec();
+}
 
 void FrmMain::TB1_ButtonClick(int button)
 {
