@@ -3,6 +3,9 @@
 #include "ui_FrmMain.h"
 
 #include "catalogue/BookCatalogue.h"
+#include "catalogue/CatalogueChanges.h"
+#include "catalogue/FrmHelp.h"
+#include "catalogue/FrmISBN.h"
 #include "platform/db/DbError.h"
 #include "shared/Fonts.h"
 #include "shared/MessageBox.h"
@@ -97,9 +100,73 @@ void FrmMain::Show()
 
 void FrmMain::Command2_Click() {}
 
-void FrmMain::DataClear_Click() {}
+void FrmMain::DataClear_Click()
+{
+    if (MessageBox::question(this, QStringLiteral("你确定要清空全部图书信息吗?")) != MessageBox::Yes)
+        return;
+    QStringList problems;
+    bool cleared = true;
+    try {
+        catalogue::deleteAllBooks(BookDb);
+    } catch (const db::DbError& e) {
+        cleared = false;
+        problems.append(QStringLiteral("清空图书失败, 图书没有删除: %1").arg(e.description()));
+    }
+    bool shown = true;
+    try {
+        RefreshBookGrid();
+    } catch (const db::DbError& e) {
+        shown = false;
+        problems.append(gridNotRefreshedText(e));
+    }
+    if (cleared) {
+        setBookTotalPanel(0);
+        problems.prepend(QStringLiteral("已经清空全部图书信息!"));
+    } else if (shown) {
+        showBookTotalOrSay(problems);
+    }
+    if (!problems.isEmpty())
+        MessageBox::information(this, problems.join(QLatin1Char('\n')));
+}
 
-void FrmMain::DataDel_Click() {}
+void FrmMain::DataDel_Click()
+{
+    // No current row: the catalogue is empty (or was never opened).
+    if (BookList.State() != db::adStateOpen || BookList.IsBOF() || BookList.IsEOF()) {
+        MessageBox::information(this, QStringLiteral("请选择要删减的图书!"));
+        return;
+    }
+    grid::FlexGrid* grid = m_ui->DG1;
+    // Read while bound; a selection dragged upwards ends above where it began.
+    const int first = std::max(1, std::min(grid->Row(), grid->RowSel()));
+    const int last = std::min(grid->Rows() - 1, std::max(grid->Row(), grid->RowSel()));
+    // The ISBNs are read from the texts the unbound grid goes on showing.
+    grid->setDataSource(nullptr);
+
+    QStringList problems;
+    for (int row = first; row <= last; ++row) {
+        const QString isbn = grid->TextMatrix(row, 1);
+        try {
+            catalogue::deleteBook(BookDb, isbn);
+        } catch (const db::DbError& e) {
+            problems.append(QStringLiteral("删减图书 %1 失败: %2\n选中的 %3 种图书中已删减 %4 种, 其余没有删减。")
+                                .arg(isbn, e.description())
+                                .arg(last - first + 1)
+                                .arg(row - first));
+            break;
+        }
+    }
+    try {
+        BookList.Requery();
+        grid->setDataSource(&BookList);
+        grid->setColWidth(0, kGridColumn0Twips);
+        showBookTotalOrSay(problems);
+    } catch (const db::DbError& e) {
+        problems.append(gridNotRefreshedText(e));
+    }
+    if (!problems.isEmpty())
+        MessageBox::information(this, problems.join(QLatin1Char('\n')));
+}
 
 void FrmMain::DataOut_Click() {}
 
@@ -166,14 +233,23 @@ void FrmMain::Form_Unload()
         AccountDb.Close();
 }
 
-void FrmMain::ISBN_Click() {}
+void FrmMain::ISBN_Click()
+{
+    // Made anew for each showing; lives on this stack until its loop has returned.
+    FrmISBN window(this);
+    window.exec();
+}
 
 void FrmMain::MyQuit_Click()
 {
     close();
 }
 
-void FrmMain::SysHelp_Click() {}
+void FrmMain::SysHelp_Click()
+{
+    FrmHelp window(this);
+    window.exec();
+}
 
 void FrmMain::TB1_ButtonClick(int button)
 {
@@ -229,6 +305,20 @@ void FrmMain::ShowBookTotal()
 void FrmMain::setBookTotalPanel(qint64 total)
 {
     m_ui->SB1->setPanelText(1, catalogue::bookTotalText(total));
+}
+
+void FrmMain::showBookTotalOrSay(QStringList& problems)
+{
+    try {
+        ShowBookTotal();
+    } catch (const db::DbError& e) {
+        problems.append(QStringLiteral("无法统计图书总数: %1").arg(e.description()));
+    }
+}
+
+QString FrmMain::gridNotRefreshedText(const db::DbError& error)
+{
+    return QStringLiteral("无法重新读取图书列表, 表格中仍是先前的内容: %1").arg(error.description());
 }
 
 // ---- Qt events to the handlers -------------------------------------------------------------

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 
 namespace Ui {
 class FrmMain;
+}
+namespace db {
+class DbError;
 }
 
 // The main window: the book catalogue with the ISBN entry, its menu and toolbar commands, the
@@ -54,6 +58,9 @@ private:
 
     void buildToolbar();
     void setBookTotalPanel(qint64 total);
+    // For the commands that go on after a failing step: what failed goes into the one box they show.
+    void showBookTotalOrSay(QStringList& problems);
+    static QString gridNotRefreshedText(const db::DbError& error);
 
     std::unique_ptr<Ui::FrmMain> m_ui;
     bool m_loaded = false;
