@@ -8,6 +8,7 @@
 #include "accounts/FrmReg.h"
 #include "shared/MessageBox.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSqlDatabase>
@@ -181,6 +182,24 @@ private Q_SLOTS:
         });
         FrmReg window(&owner);
         QCOMPARE(window.exec(), int(QDialog::Rejected));
+    }
+
+    // The program's skin is an application style sheet, in place before this window is made: the
+    // password box still shows "*", and the asterisks and the line keep their colours.
+    void lookUnderTheSkin()
+    {
+        QFile skin(QStringLiteral(SHELFWICK_BIN_DIR "/office.she"));
+        QVERIFY(skin.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+        struct Unskin {
+            ~Unskin() { qApp->setStyleSheet(QString()); }
+        } unskin;
+        FrmReg w;
+        w.show();
+        box(&w, "Text2")->setText(QStringLiteral("abc"));
+        QCOMPARE(box(&w, "Text2")->displayText(), QStringLiteral("***"));
+        QVERIFY(hasRedPixels(w.findChild<QLabel*>(QStringLiteral("Label10"))));
+        QCOMPARE(w.grab().toImage().pixelColor(10 + 150, 134 + 104), QColor(192, 192, 192));
     }
 
     // Each check of both buttons in its order; a code is held for 13911112222 first.

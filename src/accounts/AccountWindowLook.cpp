@@ -2,6 +2,8 @@
 
 #include "shared/Fonts.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -35,6 +37,11 @@ void makePasswordBox(QLineEdit& box)
 {
     box.setEchoMode(QLineEdit::Password);
     box.setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    // Under the program's skin (an application style sheet) the box takes its own rule only once
+    // polished, and reads the character only on a style change: give it both now.
+    box.ensurePolished();
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(&box, &styleChange);
     box.setAttribute(Qt::WA_InputMethodEnabled, false);
     box.setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
 }
