@@ -6,7 +6,9 @@
 #include "catalogue/CatalogueChanges.h"
 #include "catalogue/FrmHelp.h"
 #include "catalogue/FrmISBN.h"
+#include "catalogue/GridExport.h"
 #include "platform/db/DbError.h"
+#include "shared/FileDialog.h"
 #include "shared/Fonts.h"
 #include "shared/MessageBox.h"
 #include "shared/PubVar.h"
@@ -168,7 +170,20 @@ void FrmMain::DataDel_Click()
         MessageBox::information(this, problems.join(QLatin1Char('\n')));
 }
 
-void FrmMain::DataOut_Click() {}
+void FrmMain::DataOut_Click()
+{
+    const QString fileName =
+        FileDialog::getSaveFileName(this, QString(), QStringLiteral("Excel文件(*.xls)|*.xls"));
+    const catalogue::ExportResult result = catalogue::exportGrid(*m_ui->DG1, fileName);
+    if (!result.saved)
+        return;
+    if (result.rowsRefused == 0)
+        MessageBox::information(this, QStringLiteral("数据导出完成"));
+    else
+        MessageBox::information(this, QStringLiteral("数据导出完成, 但有 %1 行超出了该文件格式的容量, 没有导出。"
+                                                     "要导出全部图书, 请保存为 .xlsx 文件。")
+                                          .arg(result.rowsRefused));
+}
 
 void FrmMain::DG1_GotFocus()
 {
