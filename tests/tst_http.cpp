@@ -1,4 +1,5 @@
 // The web-request object against a real HTTP server on loopback, checked on the bytes it received.
+#include "support/ClosedPort.h"
 #include "support/TestMain.h"
 
 #include "loopback-http/HttpServer.h"
@@ -31,16 +32,6 @@ std::unique_ptr<HttpServer> startServer(const Reply& reply)
 QString urlOf(const HttpServer& server, const QString& target)
 {
     return server.url().toString() + target;
-}
-
-// A port on loopback where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 }  // namespace
@@ -122,7 +113,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("async");
         QTest::addColumn<QString>("expected");
-        const QString refused = QStringLiteral("http://127.0.0.1:%1/2218-1?isbn=1&showapi_sign=SECRETSIGN").arg(closedPort());
+        const QString refused = QStringLiteral("http://127.0.0.1:%1/2218-1?isbn=1&showapi_sign=SECRETSIGN").arg(closedLoopbackPort());
         QTest::newRow("refused, async") << refused << true << "服务器拒绝连接";
         QTest::newRow("refused, sync") << refused << false << "服务器拒绝连接";
         QTest::newRow("unknown host, async") << "http://no-such-host.invalid/x?showapi_sign=SECRETSIGN" << true << "找不到服务器";

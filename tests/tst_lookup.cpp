@@ -2,6 +2,7 @@
 // server received it byte for byte, the waits and the give-up, the reply recorded or not, and what
 // the user is shown. The window may be closed, or a second ISBN scanned, while a lookup waits.
 #include "support/LookupFixture.h"
+#include "support/ClosedPort.h"
 #include "support/TestMain.h"
 
 #include "platform/grid/FlexGrid.h"
@@ -24,15 +25,6 @@ namespace {
 
 const QString kOne = QStringLiteral("接口一");
 const QString kTwo = QStringLiteral("接口二");
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // What one request gets, scripted per ISBN: the ISBN as interface one's query or two's body has it.
 QByteArray isbnOf(const Request& r)
@@ -202,7 +194,7 @@ private Q_SLOTS:
         f.window().RefreshBookGrid();
         f.window().ShowBookTotal();
         if (reply == QLatin1String("refused")) {
-            const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+            const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort());
             settings().interface1.endpoint = dead;
             settings().interface2.endpoint = dead;
         } else {

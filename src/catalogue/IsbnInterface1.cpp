@@ -38,20 +38,7 @@ std::optional<BookRecord> IsbnInterface1::readBook(const QJsonObject& reply) con
         firstBookAt(reply, QStringLiteral("showapi_res_body"), QStringLiteral("datas"));
     if (!book)
         return std::nullopt;
-    const auto field = [&book](const char* key) { return fieldText(book->value(QLatin1String(key))); };
-    BookRecord record;
-    record.title = field("title");
-    record.author = field("author");
-    record.publisher = field("publisher");
-    record.pubDate = field("pubDate");
-    record.pages = field("page");
-    record.image = field("img");
-    record.price = field("price");
-    record.keywords = field("keyword");
-    record.authorIntro = field("authorintro");
-    record.summary = field("gist");
-    record.classification = field("genus");
-    return record;
+    return readBookFields(*book);
 }
 
 }  // namespace catalogue

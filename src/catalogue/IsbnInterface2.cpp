@@ -44,19 +44,9 @@ std::optional<BookRecord> IsbnInterface2::readBook(const QJsonObject& reply) con
     const std::optional<QJsonObject> book = firstBookAt(reply, QStringLiteral("data"), QStringLiteral("details"));
     if (!book)
         return std::nullopt;
-    const auto field = [&book](const char* key) { return fieldText(book->value(QLatin1String(key))); };
-    BookRecord record;
+    BookRecord record = readBookFields(*book);
     record.title = cappedTitle(book->value(QStringLiteral("title")));
-    record.author = field("author");
-    record.publisher = field("publisher");
-    record.pubDate = field("pubDate");
-    record.pages = field("page");
-    record.image = field("img");
-    record.price = field("price");
-    record.keywords = field("keyword");
-    // 作者简介 stays empty: interface two's author introduction is never read.
-    record.summary = field("gist");
-    record.classification = field("genus");
+    record.authorIntro.clear();  // interface two's author introduction is never taken
     return record;
 }
 

@@ -62,3 +62,25 @@ std::optional<QJsonObject> firstBookAt(const QJsonObject& reply, const QString& 
 }
 
 }  // namespace catalogue
+
+namespace catalogue {
+
+BookRecord readBookFields(const QJsonObject& book)
+{
+    const auto field = [&book](const char* key) { return fieldText(book.value(QLatin1String(key))); };
+    BookRecord record;
+    record.title = field("title");
+    record.author = field("author");
+    record.publisher = field("publisher");
+    record.pubDate = field("pubDate");
+    record.pages = field("page");
+    record.image = field("img");
+    record.price = field("price");
+    record.keywords = field("keyword");
+    record.authorIntro = field("authorintro");
+    record.summary = field("gist");
+    record.classification = field("genus");
+    return record;
+}
+
+}  // namespace catalogue

@@ -20,6 +20,8 @@ QString cappedTitle(const QJsonValue& value);
 
 }  // namespace catalogue
 
+#include "catalogue/BookRecord.h"
+
 #include <QJsonObject>
 
 #include <optional>
@@ -29,5 +31,10 @@ namespace catalogue {
 // The book under reply.<outer>.<list>[0], where the fields stand; empty when the path breaks before
 // it (<outer> not an object, <list> missing, not an array or empty, its first element not an object).
 std::optional<QJsonObject> firstBookAt(const QJsonObject& reply, const QString& outer, const QString& list);
+
+// The field map both interfaces share, every field by the reading rule: "title" to 名称, "author",
+// "publisher", "pubDate", "page" to 页数, "img" to 图片, "price", "keyword", "authorintro",
+// "gist" to 内容简介 and "genus" to 中图分类.
+BookRecord readBookFields(const QJsonObject& book);
 
 }  // namespace catalogue
