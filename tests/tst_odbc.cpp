@@ -1,6 +1,7 @@
 // The connection and recordset semantics over ODBC, against the private PostgreSQL account server
 // through the real psqlODBC driver, and FreeTDS under the driver name "SQL Server".
 #include "support/AccountDatabase.h"
+#include "support/ClosedPort.h"
 #include "support/TestMain.h"
 
 #include "platform/db/Connection.h"
@@ -38,16 +39,6 @@ void openRecordset(Recordset& rs, Connection& conn, const QString& sql, const QV
 }
 
 const QString loginQuery = QStringLiteral("select * from bookUsers where 用户账号 = ? and 用户密码 = ?");
-
-// A port nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // Runs scripts/account-server; returns its standard output.
 QString accountServer(const QStringList& arguments)
@@ -255,7 +246,7 @@ private Q_SLOTS:
 
         QString password = accounts.password();
         QString database = accounts.name();
-        quint16 port = closedPort();
+        quint16 port = closedLoopbackPort();
         if (server == QLatin1String("silent")) {
             port = silent.serverPort();
         } else if (server == QLatin1String("wrong password")) {
