@@ -11,6 +11,7 @@
 #include "shared/FixedWindow.h"
 #include "shared/Fonts.h"
 #include "shared/MessageBox.h"
+#include "shared/PasswordBox.h"
 #include "shared/ProgramFolder.h"
 #include "shared/PubVar.h"
 #include "shared/Settings.h"
@@ -90,11 +91,8 @@ void FrmWelcome::Command2_Click()
 
 void FrmWelcome::Form_Load()
 {
-    // One filled circle per character, whatever font the box has; no input method composes in it.
-    m_ui->Text2->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;"));
-    m_ui->Text2->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_ui->Text2->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
-                                     Qt::ImhNoAutoUppercase);
+    // A filled circle per character, drawn in the box's own font.
+    makePasswordBox(*m_ui->Text2, QChar(0x25CF));
     skin::SkinH_AttachEx(ProgramFolder::file(QStringLiteral("office.she")));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
