@@ -1,5 +1,5 @@
 // The web-request object against a real HTTP server on loopback, checked on the bytes it received.
-#include "support/ClosedPort.h"
+#include "support/Ports.h"
 #include "support/TestMain.h"
 
 #include "loopback-http/HttpServer.h"

@@ -2,7 +2,7 @@
 // server received it byte for byte, the waits and the give-up, the reply recorded or not, and what
 // the user is shown. The window may be closed, or a second ISBN scanned, while a lookup waits.
 #include "support/LookupFixture.h"
-#include "support/ClosedPort.h"
+#include "support/Ports.h"
 #include "support/TestMain.h"
 
 #include "platform/grid/FlexGrid.h"

@@ -1,8 +1,10 @@
-#include "support/ClosedPort.h"
+#pragma once
 
+#include <QHostAddress>
 #include <QTcpServer>
 
-quint16 closedLoopbackPort()
+// A loopback port that nothing listens on (it was free a moment ago).
+inline quint16 closedLoopbackPort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
