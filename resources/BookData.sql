@@ -18,6 +18,8 @@ CREATE TABLE MainData (
 );
 CREATE INDEX MainData_ISBN ON MainData (ISBN书号);
 CREATE INDEX MainData_EntryTime ON MainData (录入时间);
+-- The total of copies is read after every change: summed over this small index, not the whole table.
+CREATE INDEX MainData_Copies ON MainData (复本);
 
 CREATE TABLE API (
     接口名称   TEXT,

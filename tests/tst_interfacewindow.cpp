@@ -2,6 +2,7 @@
 // in API and CurrentInterface, "取消" and the close box changing nothing, and a refused statement
 // changing nothing either while the window stays open.
 #include "support/DatabaseLock.h"
+#include "support/LookupFixture.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalWindow.h"
 #include "support/TestMain.h"
@@ -163,6 +164,30 @@ private Q_SLOTS:
         QCOMPARE(apiRows(f), expected);
         QCOMPARE(CurrentInterface, expectedCurrent);
         QCOMPARE(MessageBox::shownTexts(), QStringList{QStringLiteral("ISBN数据接口设置成功!")});
+    }
+
+    // The choice holds from the very next ISBN entry on, without a restart.
+    void nextEntryUsesTheChoice()
+    {
+        LookupFixture f(QStringLiteral("接口一"));
+        const auto choose = [&](int index, bool fromToolbar) {
+            whenModalOpens([&](QWidget* w) {
+                combo(w)->setCurrentIndex(index);
+                click(w, "Command1");
+            });
+            if (fromToolbar)
+                f.window().TB1_ButtonClick(1);
+            else
+                openInterfaceWindow(f.main());
+        };
+        choose(1, true);
+        f.enter(QStringLiteral("9787000000001"));
+        QCOMPARE(f.server().lastRequest().path, QByteArray("/isbn/query"));
+        choose(0, false);
+        f.enter(QStringLiteral("9787000000002"));
+        QCOMPARE(f.server().lastRequest().path, QByteArray("/2218-1"));
+        QCOMPARE(f.server().requests().size(), 2);
+        QCOMPARE(f.books().size(), 2);
     }
 
     // A refused first statement (the file locked by another process) or second statement (refused

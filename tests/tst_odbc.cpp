@@ -1,6 +1,8 @@
 // The connection and recordset semantics over ODBC, against the private PostgreSQL account server
 // through the real psqlODBC driver, and FreeTDS under the driver name "SQL Server".
 #include "support/AccountDatabase.h"
+#include "support/Ports.h"
+#include "support/PrivateAccountServer.h"
 #include "support/TestMain.h"
 
 #include "platform/db/Connection.h"
@@ -10,11 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTcpServer>
-#include <QTemporaryDir>
 
 using namespace db;
 
@@ -38,36 +38,6 @@ void openRecordset(Recordset& rs, Connection& conn, const QString& sql, const QV
 }
 
 const QString loginQuery = QStringLiteral("select * from bookUsers where 用户账号 = ? and 用户密码 = ?");
-
-// A port nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-// Runs scripts/account-server; returns its standard output.
-QString accountServer(const QStringList& arguments)
-{
-    QProcess script;
-    script.start(QStringLiteral("bash"), QStringList{QStringLiteral(SHELFWICK_SOURCE_DIR "/scripts/account-server")} + arguments);
-    if (!script.waitForFinished(120000) || script.exitCode() != 0)
-        qWarning("account-server %s: %s", qPrintable(arguments.join(' ')), script.readAllStandardError().constData());
-    return QString::fromUtf8(script.readAllStandardOutput()).trimmed();
-}
-
-// The connection string an account-server env file gives.
-QString connectionStringFrom(const QString& envFile)
-{
-    QProcess shell;
-    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$1\" && printf %s \"$SHELFWICK_TEST_ACCOUNT_DB\""),
-                                        QStringLiteral("bash"), envFile});
-    shell.waitForFinished();
-    return QString::fromUtf8(shell.readAllStandardOutput());
-}
 
 }  // namespace
 
@@ -255,7 +225,7 @@ private Q_SLOTS:
 
         QString password = accounts.password();
         QString database = accounts.name();
-        quint16 port = closedPort();
+        quint16 port = closedLoopbackPort();
         if (server == QLatin1String("silent")) {
             port = silent.serverPort();
         } else if (server == QLatin1String("wrong password")) {
@@ -293,17 +263,10 @@ private Q_SLOTS:
 
     void serverStoppedAfterOpen()
     {
-        // In /tmp: run as root, the server's own user must reach the folder.
-        QTemporaryDir folder(QStringLiteral("/tmp/shelfwick-accounts-XXXXXX"));
-        QVERIFY(folder.isValid());
-        struct Stop {
-            QString path;
-            ~Stop() { accountServer({QStringLiteral("stop"), path}); }
-        } stop{folder.path()};
-        const QString env = accountServer({QStringLiteral("start"), folder.path()});
-        QVERIFY2(QFile::exists(env), qPrintable(env));
-        const QString connectionString = connectionStringFrom(env);
-        const QString password = connectionString.section(QStringLiteral("pwd="), 1).section(QLatin1Char(';'), 0, 0);
+        PrivateAccountServer server;
+        const QString connectionString = server.connectionString();
+        QVERIFY(!connectionString.isEmpty());
+        const QString password = server.password();
         QCOMPARE(password.size(), 12);
 
         Connection conn;
@@ -312,7 +275,7 @@ private Q_SLOTS:
         openRecordset(rs, conn, loginQuery, {QStringLiteral("a"), QStringLiteral("b")});
         QCOMPARE(rs.RecordCount(), 0);
 
-        accountServer({QStringLiteral("stop"), folder.path()});
+        server.stop();
 
         QStringList errors;
         try {

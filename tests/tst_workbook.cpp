@@ -1,5 +1,6 @@
 // The workbook layer, checked by reading every saved file back with another program's reader:
 // xlrd (with formatting) for .xls, openpyxl for .xlsx.
+#include "support/SpreadsheetReader.h"
 #include "support/TestMain.h"
 
 #include "platform/workbook/Workbook.h"
@@ -25,76 +26,6 @@ using wb::Workbook;
 Q_DECLARE_METATYPE(wb::Kind)
 
 namespace {
-using CellKey = QPair<int, int>;
-
-struct ReadCell {
-    QString type;
-    QString text;
-    QStringList borders;  // left, right, top, bottom: "thin" or empty
-};
-
-struct ReadSheet {
-    QString name;
-    QMap<CellKey, ReadCell> cells;
-};
-
-// What the independent reader finds in the file; empty with error set when it cannot read it.
-struct ReadBack {
-    QString error;
-    QList<ReadSheet> sheets;
-    int longestRecord = 0;  // .xls: data bytes of the longest BIFF record
-
-    QStringList names() const
-    {
-        QStringList result;
-        for (const ReadSheet& s : sheets)
-            result << s.name;
-        return result;
-    }
-};
-
-QString extension(Kind kind)
-{
-    return kind == Kind::Xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx");
-}
-
-ReadBack readBack(const QString& file, Kind kind)
-{
-    ReadBack result;
-    const QString reader = QStringLiteral(SHELFWICK_SOURCE_DIR "/tests/readers/read_%1.py").arg(extension(kind).mid(1));
-    QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"), {reader, file});
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        result.error = QString::fromUtf8(process.readAllStandardError());
-        if (result.error.isEmpty())
-            result.error = QStringLiteral("the reader did not finish");
-        return result;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(process.readAllStandardOutput(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        result.error = parseError.errorString();
-        return result;
-    }
-    result.longestRecord = json.object().value(QLatin1String("longestRecord")).toInt();
-    for (const QJsonValue sheetValue : json.object().value(QLatin1String("sheets")).toArray()) {
-        const QJsonObject sheet = sheetValue.toObject();
-        ReadSheet read;
-        read.name = sheet.value(QLatin1String("name")).toString();
-        for (const QJsonValue cellValue : sheet.value(QLatin1String("cells")).toArray()) {
-            const QJsonObject cell = cellValue.toObject();
-            ReadCell c;
-            c.type = cell.value(QLatin1String("type")).toString();
-            c.text = cell.value(QLatin1String("value")).toString();
-            for (const QJsonValue border : cell.value(QLatin1String("borders")).toArray())
-                c.borders << border.toString();
-            read.cells.insert({cell.value(QLatin1String("row")).toInt(), cell.value(QLatin1String("col")).toInt()}, c);
-        }
-        result.sheets << read;
-    }
-    return result;
-}
-
 const QStringList kThinAround{QStringLiteral("thin"), QStringLiteral("thin"), QStringLiteral("thin"),
                               QStringLiteral("thin")};
 const QStringList kNoBorders{QString(), QString(), QString(), QString()};

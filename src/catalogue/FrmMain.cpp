@@ -3,13 +3,23 @@
 #include "ui_FrmMain.h"
 
 #include "catalogue/BookCatalogue.h"
+#include "catalogue/BookRecorder.h"
 #include "catalogue/CatalogueChanges.h"
 #include "catalogue/FrmHelp.h"
 #include "catalogue/FrmISBN.h"
+#include "catalogue/GridExport.h"
+#include "catalogue/IsbnInterface1.h"
+#include "catalogue/IsbnInterface2.h"
+#include "catalogue/LookupFrame.h"
 #include "platform/db/DbError.h"
+#include "platform/sound/SoundPlayer.h"
+#include "shared/FileDialog.h"
 #include "shared/Fonts.h"
 #include "shared/MessageBox.h"
+#include "shared/ProgramFolder.h"
 #include "shared/PubVar.h"
+#include "shared/Settings.h"
+#include "shared/Text.h"
 #include "shared/Twips.h"
 
 #include <QCloseEvent>
@@ -98,7 +108,14 @@ void FrmMain::Show()
 
 // ---- event handlers ------------------------------------------------------------------------
 
-void FrmMain::Command2_Click() {}
+void FrmMain::Command2_Click()
+{
+    if (!copiesAccepted())
+        return;
+    lookUpAtCurrentInterface(trimBlanks(m_ui->Text1->text()));
+    m_ui->Text1->clear();
+    m_ui->Text1->setFocus();
+}
 
 void FrmMain::DataClear_Click()
 {
@@ -168,7 +185,20 @@ void FrmMain::DataDel_Click()
         MessageBox::information(this, problems.join(QLatin1Char('\n')));
 }
 
-void FrmMain::DataOut_Click() {}
+void FrmMain::DataOut_Click()
+{
+    const QString fileName =
+        FileDialog::getSaveFileName(this, QString(), QStringLiteral("Excel文件(*.xls)|*.xls"));
+    const catalogue::ExportResult result = catalogue::exportGrid(*m_ui->DG1, fileName);
+    if (!result.saved)
+        return;
+    if (result.rowsRefused == 0)
+        MessageBox::information(this, QStringLiteral("数据导出完成"));
+    else
+        MessageBox::information(this, QStringLiteral("数据导出完成, 但有 %1 行超出了该文件格式的容量, 没有导出。"
+                                                     "要导出全部图书, 请保存为 .xlsx 文件。")
+                                          .arg(result.rowsRefused));
+}
 
 void FrmMain::DG1_GotFocus()
 {
@@ -284,7 +314,15 @@ void FrmMain::TB1_Click()
 
 void FrmMain::Text1_KeyPress(int keyAscii)
 {
-    Q_UNUSED(keyAscii);
+    if (keyAscii != 13)
+        return;
+    if (!copiesAccepted())
+        return;
+    const QString isbn = trimBlanks(m_ui->Text1->text());
+    if (isbn.isEmpty())
+        return;
+    lookUpAtCurrentInterface(isbn);
+    m_ui->Text1->clear();
 }
 
 // ---- shared steps --------------------------------------------------------------------------
@@ -319,6 +357,96 @@ void FrmMain::showBookTotalOrSay(QStringList& problems)
 QString FrmMain::gridNotRefreshedText(const db::DbError& error)
 {
     return QStringLiteral("无法重新读取图书列表, 表格中仍是先前的内容: %1").arg(error.description());
+}
+
+// ---- the ISBN entry's shared steps ---------------------------------------------------------
+
+bool FrmMain::copiesAccepted()
+{
+    const QString copies = trimBlanks(m_ui->Text2->text());
+    if (copies.isEmpty()) {
+        MessageBox::information(this, QStringLiteral("复本不允许为空!"));
+        return false;
+    }
+    if (copies == QLatin1String("0")) {
+        MessageBox::information(this, QStringLiteral("复本不允许为 0 !"));
+        return false;
+    }
+    return true;
+}
+
+void FrmMain::lookUpAtCurrentInterface(const QString& isbn)
+{
+    // The lookup's result is not used: every ending leaves the entry the same.
+    if (CurrentInterface == QStringLiteral("接口一"))
+        QueryIsbnInterface1(isbn);
+    else if (CurrentInterface == QStringLiteral("接口二"))
+        QueryIsbnInterface2(isbn);
+}
+
+// ---- the lookups ---------------------------------------------------------------------------
+
+bool FrmMain::QueryIsbnInterface1(const QString& isbn)
+{
+    return lookUp(catalogue::IsbnInterface1(settings().interface1), isbn);
+}
+
+bool FrmMain::QueryIsbnInterface2(const QString& isbn)
+{
+    return lookUp(catalogue::IsbnInterface2(settings().interface2), isbn);
+}
+
+bool FrmMain::lookUp(const catalogue::IsbnInterface& dataInterface, const QString& isbn)
+{
+    catalogue::LookupFrame frame(this, [this] { return catalogueOpen(); });
+    const std::optional<QJsonObject> reply = frame.fetchFound(dataInterface, isbn);
+    if (!reply)
+        return false;
+    // From here to the end of the recording nothing lets window events run.
+    PlayFoundSound();
+    const std::optional<BookRecord> book = dataInterface.readBook(*reply);
+    if (!book) {
+        frame.showFailure(catalogue::LookupFrame::noBookDataText());
+        return false;
+    }
+    const catalogue::CopiesReading copies = ReadCopies();
+    if (copies.status != catalogue::CopiesReading::Ok) {
+        MessageBox::information(this, copies.status == catalogue::CopiesReading::NotANumber
+                                          ? QStringLiteral("复本必须是数字!")
+                                          : QStringLiteral("复本超出允许的范围!"));
+        return false;
+    }
+    try {
+        RecordBook(isbn, *book, copies.copies);
+    } catch (const db::DbError& e) {
+        MessageBox::information(this, QStringLiteral("保存图书失败: %1").arg(e.description()));
+        return false;
+    }
+    return true;
+}
+
+bool FrmMain::catalogueOpen() const
+{
+    return BookDb.State() == db::adStateOpen && BookList.State() == db::adStateOpen;
+}
+
+// ---- recording a looked-up book --------------------------------------------------------------
+
+void FrmMain::PlayFoundSound()
+{
+    sound::SoundPlayer::play(ProgramFolder::file(QStringLiteral("提示音.wav")));
+}
+
+catalogue::CopiesReading FrmMain::ReadCopies() const
+{
+    return catalogue::readCopiesText(m_ui->Text2->text());
+}
+
+void FrmMain::RecordBook(const QString& isbn, const BookRecord& book, qint32 copies)
+{
+    catalogue::BookRecorder(BookDb).record(isbn, book, copies);
+    RefreshBookGrid();
+    ShowBookTotal();
 }
 
 // ---- Qt events to the handlers -------------------------------------------------------------

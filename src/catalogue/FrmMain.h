@@ -1,5 +1,8 @@
 #pragma once
 
+#include "catalogue/BookRecord.h"
+#include "catalogue/CopiesText.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -10,6 +13,9 @@ class FrmMain;
 }
 namespace db {
 class DbError;
+}
+namespace catalogue {
+class IsbnInterface;
 }
 
 // The main window: the book catalogue with the ISBN entry, its menu and toolbar commands, the
@@ -30,6 +36,13 @@ public:
     // Shows the total number of copies in the first status-bar panel.
     void ShowBookTotal();
 
+    // What both lookups run once a reply describes a book: the found sound (never blocks, never
+    // reports), the copies box read at that moment, and the book written to MainData followed by the
+    // grid and the total (throws db::DbError on a failing step).
+    void PlayFoundSound();
+    catalogue::CopiesReading ReadCopies() const;
+    void RecordBook(const QString& isbn, const BookRecord& book, qint32 copies);
+
     // The toolbar's dispatch, by the number of the clicked button (1 to 9 from the left).
     void TB1_ButtonClick(int button);
 
@@ -40,6 +53,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Look one ISBN up at a data interface and record the book it describes; true when recorded.
+    bool QueryIsbnInterface1(const QString& isbn);
+    bool QueryIsbnInterface2(const QString& isbn);
+
     void Command2_Click();
     void DataClear_Click();
     void DataDel_Click();
@@ -57,6 +74,12 @@ private:
     void Text1_KeyPress(int keyAscii);
 
     void buildToolbar();
+    // The ISBN entry's shared steps: the copies tests, then the current interface's lookup.
+    bool copiesAccepted();
+    void lookUpAtCurrentInterface(const QString& isbn);
+    bool lookUp(const catalogue::IsbnInterface& dataInterface, const QString& isbn);
+    // BookDb and BookList open: the window has not been unloaded meanwhile.
+    bool catalogueOpen() const;
     void setBookTotalPanel(qint64 total);
     // For the commands that go on after a failing step: what failed goes into the one box they show.
     void showBookTotalOrSay(QStringList& problems);

@@ -1,8 +1,10 @@
 #include "shared/Application.h"
 
+#include "accounts/FrmWelcome.h"
 #include "catalogue/FrmMain.h"
 
 #include "shared/ProgramFolder.h"
+#include "shared/PubVar.h"
 #include "shared/Settings.h"
 
 #include <QApplication>
@@ -24,7 +26,17 @@ int runShelfwick(int argc, char** argv)
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/app-icon.png")));
 
+    // Both windows live until the event loop has returned: none is destroyed while one of its
+    // handlers may still be running. The main window is shown (and loaded) by a successful login.
     FrmMain main;
-    main.Show();
-    return app.exec();
+    FrmWelcome welcome(main);
+    welcome.show();
+    const int exitCode = app.exec();
+
+    // Ended from the login window after an attempt: the account database is still open.
+    if (PubVar::CurrentUser.State() == db::adStateOpen)
+        PubVar::CurrentUser.Close();
+    if (PubVar::AccountDb.State() == db::adStateOpen)
+        PubVar::AccountDb.Close();
+    return exitCode;
 }

@@ -91,44 +91,58 @@ void Snapshot::appendBlob(const char* bytes, int length)
     appendBytes(Kind::Blob, bytes, length);
 }
 
-void Snapshot::appendValue(const QVariant& value)
+Snapshot::Kind kindOf(const QVariant& value)
 {
-    if (value.isNull()) {
-        appendNull();
-        return;
-    }
+    if (value.isNull())
+        return Snapshot::Kind::Null;
     switch (value.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
+    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-        appendInteger(value.toLongLong());
-        break;
-    case QMetaType::ULongLong:
-        appendInteger(static_cast<qint64>(value.toULongLong()));
-        break;
+        return Snapshot::Kind::Integer;
     case QMetaType::Double:
     case QMetaType::Float:
+        return Snapshot::Kind::Real;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return Snapshot::Kind::DateTime;
+    case QMetaType::QByteArray:
+        return Snapshot::Kind::Blob;
+    default:
+        return Snapshot::Kind::Text;
+    }
+}
+
+void Snapshot::appendValue(const QVariant& value)
+{
+    switch (kindOf(value)) {
+    case Kind::Null:
+        appendNull();
+        break;
+    case Kind::Integer:
+        appendInteger(value.typeId() == QMetaType::ULongLong ? static_cast<qint64>(value.toULongLong())
+                                                            : value.toLongLong());
+        break;
+    case Kind::Real:
         appendReal(value.toDouble());
         break;
-    case QMetaType::QDateTime:
-        appendDateTime(value.toDateTime());
+    case Kind::DateTime:
+        appendDateTime(value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime());
         break;
-    case QMetaType::QDate:
-        appendDateTime(value.toDate().startOfDay());
-        break;
-    case QMetaType::QByteArray: {
+    case Kind::Blob: {
         const QByteArray bytes = value.toByteArray();
         appendBlob(bytes.constData(), bytes.size());
         break;
     }
-    default: {
+    case Kind::Text: {
         const QByteArray utf8 = value.toString().toUtf8();
         appendText(utf8.constData(), utf8.size());
         break;

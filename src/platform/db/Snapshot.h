@@ -59,6 +59,9 @@ private:
     std::vector<Kind> m_kinds;
 };
 
+// How a value is stored: as a whole number, a real, a date-time, bytes, text or NULL.
+Snapshot::Kind kindOf(const QVariant& value);
+
 // The text form of date-time values in the book database and in snapshots.
 inline QString dateTimeFormat()
 {

@@ -52,35 +52,27 @@ private:
     void bindOne(int index, const QVariant& value)
     {
         int rc = SQLITE_OK;
-        if (value.isNull()) {
+        switch (kindOf(value)) {
+        case Snapshot::Kind::Null:
             rc = sqlite3_bind_null(m_stmt, index);
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-                rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDateTime:
-                rc = bindText(index, value.toDateTime().toString(dateTimeFormat()));
-                break;
-            default:
-                rc = bindText(index, value.toString());
-                break;
-            }
+            break;
+        case Snapshot::Kind::Integer:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case Snapshot::Kind::Real:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case Snapshot::Kind::Blob: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case Snapshot::Kind::DateTime:
+            rc = bindText(index, value.toDateTime().toString(dateTimeFormat()));
+            break;
+        case Snapshot::Kind::Text:
+            rc = bindText(index, value.toString());
+            break;
         }
         if (rc != SQLITE_OK)
             throw DbError(describe(m_handle));

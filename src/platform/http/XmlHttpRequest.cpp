@@ -19,7 +19,8 @@ QNetworkAccessManager& manager()
 // Idle transfers end after this long, as the platform's request object's own time-outs would.
 constexpr int kTransferTimeoutMs = 30000;
 
-QString describe(QNetworkReply* reply)
+// The description never holds the URL's query or user info, where credentials travel.
+QString describe(QNetworkReply* reply, const QString& url)
 {
     QString what;
     switch (reply->error()) {
@@ -46,7 +47,14 @@ QString describe(QNetworkReply* reply)
         what = QStringLiteral("网络请求失败");
         break;
     }
-    return QStringLiteral("%1 (%2)").arg(what, reply->errorString());
+    QString detail = reply->errorString();
+    const QUrl parsed(url, QUrl::TolerantMode);
+    const QString bare = parsed.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+    for (const QString& form : {url, parsed.toString(), parsed.toString(QUrl::FullyEncoded)})
+        detail.replace(form, bare);
+    if (parsed.hasQuery() && detail.contains(parsed.query(QUrl::FullyEncoded)))
+        detail.clear();
+    return detail.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, detail);
 }
 
 QByteArray wireMethod(const QString& method)
@@ -128,13 +136,18 @@ void XmlHttpRequest::send(const QString& body)
 
     if (m_async)
         return;
-    if (m_readyState != Complete) {
+    while (m_readyState != Complete) {
         QEventLoop loop;
         connect(this, &XmlHttpRequest::readyStateChanged, &loop, [&loop](int state) {
             if (state == Complete)
                 loop.quit();
         });
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (loop.exec(QEventLoop::ExcludeUserInputEvents) < 0) {
+            // The application is quitting and runs no event loop any more: waiting would spin.
+            abandon();
+            m_failure = QStringLiteral("程序正在退出, 网络请求已放弃");
+            setReadyState(Complete);
+        }
     }
     if (!m_failure.isEmpty())
         throw HttpError(m_failure);
@@ -150,7 +163,7 @@ void XmlHttpRequest::onFinished()
     // answer at all failed.
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (reply->error() != QNetworkReply::NoError && !answered)
-        m_failure = describe(reply);
+        m_failure = describe(reply, m_url);
     else
         m_body = reply->readAll();
     reply->deleteLater();

@@ -32,8 +32,13 @@ private:
 // meanwhile but no user input. Destroying the object abandons its request: a reply that was given
 // up is never read.
 //
-// The URL is taken as given: the caller escapes nothing. Only what can never stand in a request
-// line (a blank, for one) is percent-encoded on the wire by the transport.
+// The URL is taken as given: the caller escapes nothing. On the wire the transport percent-encodes
+// only what cannot stand in a request line: a blank (%20), the characters " < > \ ^ ` { | }, a
+// lone "%" (%25) and non-ASCII text (as UTF-8); "&", "=", "'", "+", "/", "[", "]" go out raw. An
+// escape of an unreserved character ("%41") goes out as that character ("A"), which means the same.
+// A "#" begins the URL's fragment, which is never sent. The method goes out in capitals ("post"
+// as "POST"); headers go out in the order set, a set "Host" in place of the transport's own, which
+// appends its Connection, Accept-Encoding, Accept-Language and User-Agent after them.
 class XmlHttpRequest : public QObject {
     Q_OBJECT
 
