@@ -2,15 +2,42 @@
 
 #include "shared/Fonts.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 
 namespace accountlook {
+namespace {
+
+class WindowPicture : public QObject {
+public:
+    WindowPicture(QDialog& window, const QString& picture) : QObject(&window), m_picture(picture)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(static_cast<QWidget*>(watched));
+            painter.drawPixmap(0, 0, m_picture);
+            return true;
+        }
+        // Reaches the window when no control took it.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        return false;
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+}  // namespace
 
 void setLayoutFont(const QList<QWidget*>& widgets)
 {
@@ -33,19 +60,6 @@ void setRequiredMarks(const QList<QLabel*>& marks)
     }
 }
 
-void makePasswordBox(QLineEdit& box)
-{
-    box.setEchoMode(QLineEdit::Password);
-    box.setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    // Under the program's skin (an application style sheet) the box takes its own rule only once
-    // polished, and reads the character only on a style change: give it both now.
-    box.ensurePolished();
-    QEvent styleChange(QEvent::StyleChange);
-    QCoreApplication::sendEvent(&box, &styleChange);
-    box.setAttribute(Qt::WA_InputMethodEnabled, false);
-    box.setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-}
-
 void removeDefaultButtons(const QList<QPushButton*>& buttons)
 {
     for (QPushButton* button : buttons) {
@@ -54,10 +68,9 @@ void removeDefaultButtons(const QList<QPushButton*>& buttons)
     }
 }
 
-void drawBanner(QWidget& window, const QPixmap& banner)
+void setWindowPicture(QDialog& window, const QString& picture)
 {
-    QPainter painter(&window);
-    painter.drawPixmap(0, 0, banner);
+    new WindowPicture(window, picture);
 }
 
 }  // namespace accountlook

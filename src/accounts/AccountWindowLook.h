@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
+class QDialog;
 class QLabel;
-class QLineEdit;
-class QPixmap;
 class QPushButton;
 class QWidget;
 
@@ -15,11 +15,10 @@ namespace accountlook {
 void setLayoutFont(const QList<QWidget*>& widgets);
 void setTransparentLabels(const QList<QLabel*>& labels);
 void setRequiredMarks(const QList<QLabel*>& marks);
-// Every character shown as "*", no input method (so nothing typed passes through a composer).
-void makePasswordBox(QLineEdit& box);
 // Neither Enter nor Esc presses a button: the windows have no default or cancel button.
 void removeDefaultButtons(const QList<QPushButton*>& buttons);
-// A window picture: drawn unscaled from the top left corner of the client area.
-void drawBanner(QWidget& window, const QPixmap& banner);
+// The window's picture, drawn unscaled from the top left corner of its client area behind the
+// controls; and Esc left alone, as a window without a cancel button does (QDialog would close).
+void setWindowPicture(QDialog& window, const QString& picture);
 
 }  // namespace accountlook

@@ -11,7 +11,6 @@
 #include "shared/MessageBox.h"
 #include "shared/Text.h"
 
-#include <QKeyEvent>
 
 namespace {
 
@@ -35,10 +34,11 @@ QString accountMessage(db::Recordset& rows)
 }  // namespace
 
 FrmForget::FrmForget(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::FrmForget>()), m_banner(QStringLiteral(":/images/banner-welcome.png"))
+    : QDialog(parent), m_ui(std::make_unique<Ui::FrmForget>())
 {
     m_ui->setupUi(this);
     makeFixedWindow(*this, 6000, 4770);
+    accountlook::setWindowPicture(*this, QStringLiteral(":/images/banner-welcome.png"));
     accountlook::setLayoutFont({m_ui->Label4, m_ui->Label5, m_ui->Text1, m_ui->Text2, m_ui->Command1, m_ui->Command2});
     accountlook::setTransparentLabels({m_ui->Label4, m_ui->Label5});
     accountlook::setRequiredMarks({m_ui->Label3, m_ui->Label10});
@@ -50,19 +50,6 @@ FrmForget::FrmForget(QWidget* parent)
 }
 
 FrmForget::~FrmForget() = default;
-
-void FrmForget::paintEvent(QPaintEvent*)
-{
-    accountlook::drawBanner(*this, m_banner);
-}
-
-void FrmForget::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape)
-        QWidget::keyPressEvent(event);  // no cancel button: Esc closes nothing
-    else
-        QDialog::keyPressEvent(event);
-}
 
 // "获取验证码"
 void FrmForget::Command3_Click()

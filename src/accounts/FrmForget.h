@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPixmap>
 
 #include <memory>
 
@@ -20,15 +19,10 @@ public:
     explicit FrmForget(QWidget* parent = nullptr);
     ~FrmForget() override;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
 
     std::unique_ptr<Ui::FrmForget> m_ui;
-    QPixmap m_banner;
 };

@@ -9,10 +9,10 @@
 #include "platform/db/DbError.h"
 #include "shared/FixedWindow.h"
 #include "shared/MessageBox.h"
+#include "shared/PasswordBox.h"
 #include "shared/Text.h"
 
 #include <QDateTime>
-#include <QKeyEvent>
 
 namespace {
 
@@ -43,15 +43,16 @@ void writeAccount(db::Recordset& rows, const QString& account, const QString& pa
 }  // namespace
 
 FrmReg::FrmReg(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::FrmReg>()), m_banner(QStringLiteral(":/images/banner-register.png"))
+    : QDialog(parent), m_ui(std::make_unique<Ui::FrmReg>())
 {
     m_ui->setupUi(this);
     makeFixedWindow(*this, 5310, 7230);
+    accountlook::setWindowPicture(*this, QStringLiteral(":/images/banner-register.png"));
     accountlook::setLayoutFont({m_ui->Label1, m_ui->Label2, m_ui->Label4, m_ui->Label5, m_ui->Text1, m_ui->Text2,
                                 m_ui->Text4, m_ui->Text5, m_ui->Command1, m_ui->Command2});
     accountlook::setTransparentLabels({m_ui->Label1, m_ui->Label2, m_ui->Label4, m_ui->Label5});
     accountlook::setRequiredMarks({m_ui->Label6, m_ui->Label7, m_ui->Label3, m_ui->Label10});
-    accountlook::makePasswordBox(*m_ui->Text2);
+    makePasswordBox(*m_ui->Text2, QLatin1Char('*'));
     accountlook::removeDefaultButtons({m_ui->Command1, m_ui->Command2, m_ui->Command3});
     m_ui->Line1->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 192); border: none;"));
     connect(m_ui->Command1, &QPushButton::clicked, this, &FrmReg::Command1_Click);
@@ -61,19 +62,6 @@ FrmReg::FrmReg(QWidget* parent)
 }
 
 FrmReg::~FrmReg() = default;
-
-void FrmReg::paintEvent(QPaintEvent*)
-{
-    accountlook::drawBanner(*this, m_banner);
-}
-
-void FrmReg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape)
-        QWidget::keyPressEvent(event);  // no cancel button: Esc closes nothing
-    else
-        QDialog::keyPressEvent(event);
-}
 
 // "获取验证码"
 void FrmReg::Command3_Click()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPixmap>
 
 #include <memory>
 
@@ -21,15 +20,10 @@ public:
     explicit FrmReg(QWidget* parent = nullptr);
     ~FrmReg() override;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
 
     std::unique_ptr<Ui::FrmReg> m_ui;
-    QPixmap m_banner;
 };

@@ -1,5 +1,6 @@
 #include "shared/PasswordBox.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
@@ -35,6 +36,11 @@ void makePasswordBox(QLineEdit& box, QChar mask)
     box.setEchoMode(QLineEdit::Password);
     // The mask through the box's own sheet, so that it holds under any skin.
     box.setStyleSheet(QStringLiteral("lineedit-password-character: %1;").arg(mask.unicode()));
+    // Under a skin applied before the box was made, the box takes its own rule only once polished
+    // and reads the mask only on a style change: give it both now.
+    box.ensurePolished();
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(&box, &styleChange);
     box.setAttribute(Qt::WA_InputMethodEnabled, false);
     box.setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                             Qt::ImhNoAutoUppercase);

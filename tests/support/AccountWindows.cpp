@@ -1,9 +1,10 @@
 #include "support/AccountWindows.h"
 
+#include "support/Ports.h"
+
 #include "shared/MessageBox.h"
 
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTest>
 #include <QUrl>
 
@@ -33,7 +34,7 @@ void AccountWindows::stopAccountServer()
 {
     settings().accountConnectionString = QString(m_accounts.connectionString())
                                              .replace(QRegularExpression(QStringLiteral("port=\\d+")),
-                                                      QStringLiteral("port=%1").arg(closedPort()));
+                                                      QStringLiteral("port=%1").arg(closedLoopbackPort()));
 }
 
 void AccountWindows::restartAccountServer()
@@ -43,7 +44,7 @@ void AccountWindows::restartAccountServer()
 
 void AccountWindows::pointGatewayAtClosedPort()
 {
-    settings().textMessageGateway.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    settings().textMessageGateway.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort());
 }
 
 QString AccountWindows::lastNumber() const
@@ -56,15 +57,6 @@ QString AccountWindows::lastCode() const
     static const QRegularExpression code(QStringLiteral("注册验证码：(\\d{6})，"));
     const QString message = QUrl::fromPercentEncoding(m_gateway.lastRequest().queryValue("c"));
     return code.match(message).captured(1);
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 QLineEdit* box(QWidget* window, const char* name)

@@ -43,9 +43,6 @@ private:
     loopback::HttpServer m_gateway;
 };
 
-// A port of 127.0.0.1 that nothing listens on.
-quint16 closedPort();
-
 // Controls of a window by their layout names.
 QLineEdit* box(QWidget* window, const char* name);
 void click(QWidget* window, const char* button);
