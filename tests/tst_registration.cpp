@@ -1,12 +1,16 @@
 // The registration window: its layout, every check of both buttons in order, duplicates by name
 // or by number, texts that look like SQL, the account server or the gateway failing, the held
-// code (replaced, surviving the window) and a full registration.
+// code (replaced, surviving the window), a full registration, and the way from registration
+// through retrieval to a login with the new account.
 #include "support/AccountWindows.h"
+#include "support/MainWindowFixture.h"
 #include "support/ModalWindow.h"
 #include "support/TestMain.h"
 
 #include "accounts/FrmReg.h"
+#include "accounts/FrmWelcome.h"
 #include "shared/MessageBox.h"
+#include "shared/PubVar.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -551,6 +555,55 @@ private Q_SLOTS:
         QCOMPARE(rows.first().mid(0, 3), row("张三", "s3cret pw", "13900000009"));
         const QDateTime at = QDateTime::fromString(rows.first().at(3), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY2(at >= before.addMSecs(-before.time().msec()) && at <= after, qPrintable(rows.first().at(3)));
+    }
+
+    // The whole way through the login window: "新用户注册" registers an account with a code from
+    // the gateway, "忘记密码" shows its password for the number, and the account logs in.
+    void registerRetrieveAndLogIn()
+    {
+        MainWindowFixture main;  // first: its program folder starts the settings afresh
+        AccountWindows f;
+        struct Unskin {
+            ~Unskin() { qApp->setStyleSheet(QString()); }
+        } unskin;
+        FrmWelcome login(main.window());
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+
+        whenModalOpens([&](QWidget* w) {
+            QCOMPARE(w->objectName(), QStringLiteral("FrmReg"));
+            QVERIFY(!login.isVisible());
+            fill(w, {{"Text1", QStringLiteral(" 王五 ")}, {"Text2", QStringLiteral("新密码 1")},
+                     {"Text4", QStringLiteral("13912345678")}});
+            click(w, "Command3");
+            fill(w, {{"Text5", f.lastCode()}});
+            click(w, "Command1");
+        });
+        QTest::mouseClick(login.findChild<QWidget*>(QStringLiteral("Label3")), Qt::LeftButton);
+        QVERIFY(login.isVisible());
+        QCOMPARE(MessageBox::shownTexts(), (QStringList{sent, registered}));
+
+        whenModalOpens([&](QWidget* w) {
+            QCOMPARE(w->objectName(), QStringLiteral("FrmForget"));
+            fill(w, {{"Text1", QStringLiteral("13912345678")}});
+            click(w, "Command3");
+            fill(w, {{"Text2", f.lastCode()}});
+            click(w, "Command1");
+        });
+        QTest::mouseClick(login.findChild<QWidget*>(QStringLiteral("Label4")), Qt::LeftButton);
+        QVERIFY(login.isVisible());
+        QCOMPARE(MessageBox::shownTexts().mid(2),
+                 (QStringList{sent, QStringLiteral("你注册的用户账号是：王五 用户密码是：新密码 1\r\n请牢记!!!")}));
+
+        box(&login, "Text1")->setText(QStringLiteral("王五"));
+        box(&login, "Text2")->setText(QStringLiteral("新密码 1"));
+        click(&login, "Command1");
+        QCOMPARE(MessageBox::shownTexts().size(), 4);
+        QVERIFY(main.window().isVisible());
+        QVERIFY(!login.isVisible());
+        QCOMPARE(PubVar::CurrentUser.Fields(QStringLiteral("注册电话")).Value().toString(), QStringLiteral("13912345678"));
+        main.unload();
+        QCOMPARE(PubVar::AccountDb.State(), db::adStateClosed);
     }
 };
 
