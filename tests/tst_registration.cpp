@@ -13,9 +13,7 @@
 #include "shared/PubVar.h"
 
 #include <QFile>
-#include <QGroupBox>
 #include <QLabel>
-#include <QSqlDatabase>
 
 namespace {
 const QString sent = QStringLiteral("注册验证码已发送到你的注册手机上,请注意查收!");
@@ -26,11 +24,6 @@ const QString duplicateAtRegister = QStringLiteral("你注册的用户信息已�
 
 const std::initializer_list<const char*> boxes = {"Text1", "Text2", "Text4", "Text5"};
 
-int openConnections()
-{
-    return int(QSqlDatabase::connectionNames().size());
-}
-
 // "获取验证码" with these texts; returns the code the gateway was asked to send.
 QString requestCode(AccountWindows& f, QWidget* window, const QString& account, const QString& number)
 {
@@ -38,14 +31,6 @@ QString requestCode(AccountWindows& f, QWidget* window, const QString& account, 
     const int before = f.textsSent();
     click(window, "Command3");
     return f.textsSent() > before ? f.lastCode() : QString();
-}
-
-// A code other than the one held.
-QString otherCode(const QString& code)
-{
-    QString other = code;
-    other[5] = QLatin1Char(code.at(5) == QLatin1Char('9') ? '0' : char(code.at(5).toLatin1() + 1));
-    return other;
 }
 
 QStringList row(const char* account, const char* password, const char* number)
@@ -62,18 +47,6 @@ QList<QStringList> accountsWithoutTime(AccountWindows& f)
     return rows;
 }
 
-bool hasRedPixels(QWidget* widget)
-{
-    const QImage image = widget->grab().toImage();
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
-                return true;
-        }
-    }
-    return false;
-}
 }  // namespace
 
 class TestRegistration : public QObject {
@@ -112,51 +85,26 @@ private Q_SLOTS:
             verifyFixedModalWindow(w, &owner, QStringLiteral("新用户注册"), QSize(354, 482));
             if (QTest::currentTestFailed())
                 return;
-            auto* frame = w->findChild<QGroupBox*>(QStringLiteral("Frame1"));
-            QCOMPARE(frame->geometry(), QRect(10, 134, 329, 201));
-            QCOMPARE(frame->title(), QString());
-            const QList<std::pair<const char*, QRect>> places = {
-                {"Label1", {16, 28, 77, 23}},   {"Text1", {84, 24, 209, 25}},  {"Label6", {300, 26, 15, 15}},
-                {"Label2", {16, 68, 77, 23}},   {"Text2", {84, 64, 209, 25}},  {"Label7", {300, 66, 15, 15}},
-                {"Line1", {10, 104, 306, 1}},   {"Label4", {16, 124, 77, 23}}, {"Text4", {86, 120, 141, 25}},
-                {"Label3", {230, 126, 15, 15}}, {"Command3", {242, 120, 71, 25}}, {"Label5", {30, 164, 55, 23}},
-                {"Text5", {86, 160, 141, 25}},  {"Label10", {230, 166, 15, 15}}};
-            for (const auto& [name, place] : places) {
-                auto* control = w->findChild<QWidget*>(QString::fromLatin1(name));
-                QVERIFY2(control && control->parentWidget() == frame, name);
-                QCOMPARE(control->geometry(), place);
-            }
-            QCOMPARE(w->findChild<QWidget*>(QStringLiteral("Command1"))->geometry(), QRect(48, 352, 115, 39));
-            QCOMPARE(w->findChild<QWidget*>(QStringLiteral("Command2"))->geometry(), QRect(190, 352, 115, 39));
-
-            const QList<std::pair<const char*, const char*>> captions = {
-                {"Label1", "用户账号"}, {"Label2", "用户密码"}, {"Label4", "注册电话:"}, {"Label5", "验证码:"},
-                {"Label6", "*"}, {"Label7", "*"}, {"Label3", "*"}, {"Label10", "*"}};
-            for (const auto& [name, text] : captions) {
-                auto* label = w->findChild<QLabel*>(QString::fromLatin1(name));
-                QCOMPARE(label->text(), QString::fromUtf8(text));
-                QCOMPARE(label->font().families().first(), QStringLiteral("宋体"));
-                QCOMPARE(label->font().pointSizeF(), 10.5);
-                QCOMPARE(label->font().bold(), label->text() == QLatin1String("*"));
-                QCOMPARE(hasRedPixels(label), label->text() == QLatin1String("*"));
-            }
-            for (const char* name : {"Text1", "Text2", "Text4", "Text5", "Command1", "Command2"})
-                QCOMPARE(w->findChild<QWidget*>(QString::fromLatin1(name))->font().families().first(), QStringLiteral("宋体"));
-            QCOMPARE(w->findChild<QWidget*>(QStringLiteral("Command3"))->font(), w->font());
-            QCOMPARE(w->font(), QApplication::font());
-            for (const auto& [name, text] : {std::pair{"Command1", "确认注册"}, {"Command2", "取消返回"}, {"Command3", "获取验证码"}}) {
-                auto* button = w->findChild<QPushButton*>(QString::fromLatin1(name));
-                QCOMPARE(button->text(), QString::fromUtf8(text));
-                QVERIFY(!button->isDefault() && !button->autoDefault());
-            }
-
-            // The banner unscaled at the top left, cut off at the right edge; the grey line.
-            const QImage shown = w->grab().toImage();
-            const QImage banner(QStringLiteral(":/images/banner-register.png"));
-            QCOMPARE(banner.size(), QSize(360, 124));
-            for (const QPoint p : {QPoint(0, 0), QPoint(180, 60), QPoint(353, 123), QPoint(60, 100)})
-                QCOMPARE(shown.pixelColor(p), banner.pixelColor(p));
-            QCOMPARE(shown.pixelColor(10 + 150, 134 + 104), QColor(192, 192, 192));
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            verifyAccountWindowLayout(
+                w, {QRect(10, 134, 329, 201),
+                    {{"Label1", {16, 28, 77, 23}},    {"Text1", {84, 24, 209, 25}},     {"Label6", {300, 26, 15, 15}},
+                     {"Label2", {16, 68, 77, 23}},    {"Text2", {84, 64, 209, 25}},     {"Label7", {300, 66, 15, 15}},
+                     {"Line1", {10, 104, 306, 1}},    {"Label4", {16, 124, 77, 23}},    {"Text4", {86, 120, 141, 25}},
+                     {"Label3", {230, 126, 15, 15}},  {"Command3", {242, 120, 71, 25}}, {"Label5", {30, 164, 55, 23}},
+                     {"Text5", {86, 160, 141, 25}},   {"Label10", {230, 166, 15, 15}}},
+                    {{"Command1", {48, 352, 115, 39}}, {"Command2", {190, 352, 115, 39}}},
+                    {{"Label1", "用户账号"}, {"Label2", "用户密码"}, {"Label4", "注册电话:"}, {"Label5", "验证码:"},
+                     {"Label6", "*"}, {"Label7", "*"}, {"Label3", "*"}, {"Label10", "*"}},
+                    {{"Command1", "确认注册"}, {"Command2", "取消返回"}, {"Command3", "获取验证码"}},
+                    {"Text1", "Text2", "Text4", "Text5", "Command1", "Command2"},
+                    QStringLiteral(":/images/banner-register.png"),
+                    QSize(360, 124),
+                    {"Text1", "Text2", "Text5", "Command2", "Command1", "Text4", "Command3"}});
+            if (QTest::currentTestFailed())
+                return;
+            // The grey line between name and password, and number and code.
+            QCOMPARE(w->grab().toImage().pixelColor(10 + 150, 134 + 104), QColor(192, 192, 192));
 
             // The password box: "*" for each character, no input method.
             QLineEdit* password = box(w, "Text2");
@@ -166,22 +114,6 @@ private Q_SLOTS:
             QVERIFY(!password->testAttribute(Qt::WA_InputMethodEnabled));
             password->clear();
 
-            // Focus and tab order.
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            QCOMPARE(QApplication::focusWidget(), box(w, "Text1"));
-            QStringList order;
-            for (int i = 0; i < 7; ++i) {
-                order << QApplication::focusWidget()->objectName();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            }
-            QCOMPARE(order, (QStringList{"Text1", "Text2", "Text5", "Command2", "Command1", "Text4", "Command3"}));
-            QCOMPARE(QApplication::focusWidget(), box(w, "Text1"));
-
-            // Neither Enter nor Esc presses a button.
-            QTest::keyClick(box(w, "Text1"), Qt::Key_Return);
-            QTest::keyClick(box(w, "Text1"), Qt::Key_Escape);
-            QVERIFY(w->isVisible());
-            QVERIFY(MessageBox::shown().isEmpty());
             click(w, "Command2");
         });
         FrmReg window(&owner);

@@ -7,19 +7,11 @@
 #include "accounts/FrmForget.h"
 #include "shared/MessageBox.h"
 
-#include <QGroupBox>
-#include <QLabel>
-#include <QSqlDatabase>
 
 namespace {
 const QString sent = QStringLiteral("注册验证码已发送到你的注册手机上,请注意查收!");
 const QString wrongCode = QStringLiteral("验证码输入错误,请重新输入!");
 const QString unknownNumber = QStringLiteral("你输入的注册电话不存在!");
-
-int openConnections()
-{
-    return int(QSqlDatabase::connectionNames().size());
-}
 
 QString shownAccount(const QString& account, const QString& password)
 {
@@ -36,12 +28,6 @@ QString requestCode(AccountWindows& f, QWidget* window, const QString& number)
     return f.textsSent() > before ? f.lastCode() : QString();
 }
 
-QString otherCode(const QString& code)
-{
-    QString other = code;
-    other[5] = QLatin1Char(code.at(5) == QLatin1Char('9') ? '0' : char(code.at(5).toLatin1() + 1));
-    return other;
-}
 }  // namespace
 
 class TestRetrieval : public QObject {
@@ -77,56 +63,24 @@ private Q_SLOTS:
             verifyFixedModalWindow(w, &owner, QStringLiteral("账号密码找回"), QSize(400, 318));
             if (QTest::currentTestFailed())
                 return;
-            auto* frame = w->findChild<QGroupBox*>(QStringLiteral("Frame1"));
-            QCOMPARE(frame->geometry(), QRect(32, 142, 329, 111));
-            QCOMPARE(frame->title(), QString());
-            const QList<std::pair<const char*, QRect>> places = {
-                {"Label4", {16, 30, 77, 23}},   {"Text1", {86, 26, 141, 25}},    {"Label3", {230, 32, 15, 15}},
-                {"Command3", {242, 26, 71, 25}}, {"Label5", {30, 70, 55, 23}},   {"Text2", {86, 66, 141, 25}},
-                {"Label10", {230, 72, 15, 15}}};
-            for (const auto& [name, place] : places) {
-                auto* control = w->findChild<QWidget*>(QString::fromLatin1(name));
-                QVERIFY2(control && control->parentWidget() == frame, name);
-                QCOMPARE(control->geometry(), place);
-            }
-            QCOMPARE(w->findChild<QWidget*>(QStringLiteral("Command1"))->geometry(), QRect(70, 266, 115, 39));
-            QCOMPARE(w->findChild<QWidget*>(QStringLiteral("Command2"))->geometry(), QRect(212, 266, 115, 39));
-            const QList<std::pair<const char*, const char*>> captions = {
-                {"Label4", "注册电话:"}, {"Label5", "验证码:"}, {"Label3", "*"}, {"Label10", "*"}};
-            for (const auto& [name, text] : captions) {
-                auto* label = w->findChild<QLabel*>(QString::fromLatin1(name));
-                QCOMPARE(label->text(), QString::fromUtf8(text));
-                QCOMPARE(label->font().families().first(), QStringLiteral("宋体"));
-                QCOMPARE(label->font().pointSizeF(), 10.5);
-                QCOMPARE(label->font().bold(), label->text() == QLatin1String("*"));
-            }
-            for (const auto& [name, text] : {std::pair{"Command1", "找回密码"}, {"Command2", "取消返回"}, {"Command3", "获取验证码"}}) {
-                auto* button = w->findChild<QPushButton*>(QString::fromLatin1(name));
-                QCOMPARE(button->text(), QString::fromUtf8(text));
-                QVERIFY(!button->isDefault() && !button->autoDefault());
-            }
-            QCOMPARE(w->findChild<QWidget*>(QStringLiteral("Command3"))->font(), QApplication::font());
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            verifyAccountWindowLayout(
+                w, {QRect(32, 142, 329, 111),
+                    {{"Label4", {16, 30, 77, 23}},   {"Text1", {86, 26, 141, 25}}, {"Label3", {230, 32, 15, 15}},
+                     {"Command3", {242, 26, 71, 25}}, {"Label5", {30, 70, 55, 23}}, {"Text2", {86, 66, 141, 25}},
+                     {"Label10", {230, 72, 15, 15}}},
+                    {{"Command1", {70, 266, 115, 39}}, {"Command2", {212, 266, 115, 39}}},
+                    {{"Label4", "注册电话:"}, {"Label5", "验证码:"}, {"Label3", "*"}, {"Label10", "*"}},
+                    {{"Command1", "找回密码"}, {"Command2", "取消返回"}, {"Command3", "获取验证码"}},
+                    {"Text1", "Text2", "Command1", "Command2"},
+                    QStringLiteral(":/images/banner-welcome.png"),
+                    QSize(400, 138),
+                    {"Text2", "Command2", "Command1", "Text1", "Command3"}});
+            if (QTest::currentTestFailed())
+                return;
+            // The code shows as typed.
             QCOMPARE(box(w, "Text2")->echoMode(), QLineEdit::Normal);
 
-            // The login window's banner, unscaled over the whole width.
-            const QImage shown = w->grab().toImage();
-            const QImage banner(QStringLiteral(":/images/banner-welcome.png"));
-            QCOMPARE(banner.size(), QSize(400, 138));
-            for (const QPoint p : {QPoint(0, 0), QPoint(200, 70), QPoint(399, 137), QPoint(30, 120)})
-                QCOMPARE(shown.pixelColor(p), banner.pixelColor(p));
-
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            QCOMPARE(QApplication::focusWidget(), box(w, "Text2"));
-            QStringList order;
-            for (int i = 0; i < 5; ++i) {
-                order << QApplication::focusWidget()->objectName();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            }
-            QCOMPARE(order, (QStringList{"Text2", "Command2", "Command1", "Text1", "Command3"}));
-            QTest::keyClick(box(w, "Text2"), Qt::Key_Return);
-            QTest::keyClick(box(w, "Text2"), Qt::Key_Escape);
-            QVERIFY(w->isVisible());
-            QVERIFY(MessageBox::shown().isEmpty());
             click(w, "Command2");
         });
         FrmForget window(&owner);

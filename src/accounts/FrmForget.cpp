@@ -84,15 +84,8 @@ void FrmForget::Command1_Click()
         MessageBox::information(this, QStringLiteral("请确定注册电话!"));
         return;
     }
-    const QString code = trimBlanks(m_ui->Text2->text());
-    if (code.isEmpty()) {
-        MessageBox::information(this, QStringLiteral("请输入验证码!"));
+    if (!typedCodeAccepted(this, heldCode(), trimBlanks(m_ui->Text2->text()), number))
         return;
-    }
-    if (!heldCode().accepts(code, number)) {
-        MessageBox::information(this, QStringLiteral("验证码输入错误,请重新输入!"));
-        return;
-    }
     try {
         // Closed once the user has confirmed the message, found or not.
         AccountQuery accounts(accountsByNumber, {number});

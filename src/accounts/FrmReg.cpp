@@ -112,15 +112,8 @@ void FrmReg::Command1_Click()
         MessageBox::information(this, QStringLiteral("请确定注册电话!"));
         return;
     }
-    const QString code = trimBlanks(m_ui->Text5->text());
-    if (code.isEmpty()) {
-        MessageBox::information(this, QStringLiteral("请输入验证码!"));
+    if (!typedCodeAccepted(this, heldCode(), trimBlanks(m_ui->Text5->text()), number))
         return;
-    }
-    if (!heldCode().accepts(code, number)) {
-        MessageBox::information(this, QStringLiteral("验证码输入错误,请重新输入!"));
-        return;
-    }
     try {
         // Asked again: someone may have registered the name or the number since the code went out.
         AccountQuery duplicates(duplicateQuery, {account, number});

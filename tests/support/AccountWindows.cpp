@@ -4,7 +4,12 @@
 
 #include "shared/MessageBox.h"
 
+#include <QApplication>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QTest>
 #include <QUrl>
 
@@ -57,6 +62,92 @@ QString AccountWindows::lastCode() const
     static const QRegularExpression code(QStringLiteral("注册验证码：(\\d{6})，"));
     const QString message = QUrl::fromPercentEncoding(m_gateway.lastRequest().queryValue("c"));
     return code.match(message).captured(1);
+}
+
+QString otherCode(const QString& code)
+{
+    QString other = code;
+    other[5] = QLatin1Char(code.at(5) == QLatin1Char('9') ? '0' : char(code.at(5).toLatin1() + 1));
+    return other;
+}
+
+int openConnections()
+{
+    return int(QSqlDatabase::connectionNames().size());
+}
+
+bool hasRedPixels(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                return true;
+        }
+    }
+    return false;
+}
+
+void verifyAccountWindowLayout(QWidget* w, const AccountWindowLayout& layout)
+{
+    auto* frame = w->findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    QVERIFY(frame && frame->parentWidget() == w);
+    QCOMPARE(frame->geometry(), layout.frame);
+    QCOMPARE(frame->title(), QString());
+    for (const auto& [places, parent] : {std::pair{&layout.inFrame, static_cast<QWidget*>(frame)}, {&layout.inWindow, w}}) {
+        for (const auto& [name, place] : *places) {
+            auto* control = w->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(control && control->parentWidget() == parent, name);
+            QCOMPARE(control->geometry(), place);
+        }
+    }
+    for (const auto& [name, text] : layout.labels) {
+        auto* label = w->findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY2(label, name);
+        QCOMPARE(label->text(), QString::fromUtf8(text));
+        QCOMPARE(label->font().families().value(0), QStringLiteral("宋体"));
+        QCOMPARE(label->font().pointSizeF(), 10.5);
+        const bool mark = label->text() == QLatin1String("*");
+        QCOMPARE(label->font().bold(), mark);
+        QCOMPARE(hasRedPixels(label), mark);
+    }
+    for (const char* name : layout.layoutFont) {
+        const QFont font = w->findChild<QWidget*>(QString::fromLatin1(name))->font();
+        QCOMPARE(font.families().value(0), QStringLiteral("宋体"));
+        QCOMPARE(font.pointSizeF(), 10.5);
+    }
+    QCOMPARE(w->font(), QApplication::font());
+    QCOMPARE(w->findChild<QWidget*>(QStringLiteral("Command3"))->font(), QApplication::font());
+    for (const auto& [name, text] : layout.buttons) {
+        auto* button = w->findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        QCOMPARE(button->text(), QString::fromUtf8(text));
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+    }
+
+    // Unscaled at the top left: the picture's own pixels wherever the window shows it.
+    const QImage shown = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage banner = QImage(layout.banner).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(banner.size(), layout.bannerSize);
+    const QSize visible = banner.size().boundedTo(w->size());
+    QCOMPARE(shown.copy(QRect(QPoint(), visible)), banner.copy(QRect(QPoint(), visible)));
+
+    QCOMPARE(QApplication::focusWidget()->objectName(), layout.tabOrder.value(0));
+    QStringList order;
+    for (int i = 0; i < layout.tabOrder.size(); ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, layout.tabOrder);
+    QCOMPARE(QApplication::focusWidget()->objectName(), layout.tabOrder.value(0));
+
+    // Neither Enter nor Esc presses a button.
+    MessageBox::clearShown();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 QLineEdit* box(QWidget* window, const char* name)

@@ -6,6 +6,8 @@
 #include "shared/Settings.h"
 
 #include <QLineEdit>
+#include <QList>
+#include <QRect>
 #include <QPushButton>
 #include <QWidget>
 
@@ -42,6 +44,29 @@ private:
     AccountDatabase m_accounts;
     loopback::HttpServer m_gateway;
 };
+
+// A code of six digits other than `code`.
+QString otherCode(const QString& code);
+// How many connections to any database are open in the program (each click's own shows here).
+int openConnections();
+bool hasRedPixels(QWidget* widget);
+
+// The layout both account windows share in kind: a frame with labels ("宋体" 10.5, the "*" marks
+// bold and red), boxes and a button; two big buttons ("宋体") below it; "获取验证码" and the window
+// in the platform's font; no default or cancel button (Enter and Esc in the first box do
+// nothing); the banner at the top left; the tab order from the first focus. Check QTest::currentTestFailed() after it; the window must be shown and active.
+struct AccountWindowLayout {
+    QRect frame;
+    QList<std::pair<const char*, QRect>> inFrame;
+    QList<std::pair<const char*, QRect>> inWindow;
+    QList<std::pair<const char*, const char*>> labels;
+    QList<std::pair<const char*, const char*>> buttons;
+    QList<const char*> layoutFont;  // boxes and buttons in "宋体" 10.5
+    QString banner;
+    QSize bannerSize;
+    QStringList tabOrder;  // from the control with the first focus, round to it again
+};
+void verifyAccountWindowLayout(QWidget* window, const AccountWindowLayout& layout);
 
 // Controls of a window by their layout names.
 QLineEdit* box(QWidget* window, const char* name);
