@@ -266,7 +266,8 @@ private Q_SLOTS:
         QCOMPARE(openConnections(), 0);
         QCOMPARE(f.accounts().users(), before);
         QVERIFY(w.isVisible());
-        QCOMPARE(texts(&w, boxes), (QStringList{QStringLiteral("carol"), QStringLiteral("pw"), QStringLiteral("13955556666"), earlier}));
+        QCOMPARE(texts(&w, boxes),
+                 (QStringList{QStringLiteral("carol"), QStringLiteral("pw"), QStringLiteral("13955556666"), earlier}));
 
         // Gone again: the same code registers.
         f.accounts().exec(QStringLiteral("delete from bookusers"));
@@ -343,7 +344,8 @@ private Q_SLOTS:
             f.stopAccountServer();
         } else if (fault == QLatin1String("refuse")) {
             f.accounts().exec(QStringLiteral(
-                "create function refuse() returns trigger language plpgsql as $$ begin raise exception 'no new accounts'; end $$;"
+                "create function refuse() returns trigger language plpgsql as "
+                "$$ begin raise exception 'no new accounts'; end $$;"
                 "create trigger refuse before insert on bookusers for each row execute function refuse();"));
         } else {
             f.accounts().exec(QStringLiteral("alter table bookusers rename to elsewhere"));

@@ -182,7 +182,8 @@ private Q_SLOTS:
         });
         FrmForget first(&owner);
         QCOMPARE(first.exec(), int(QDialog::Accepted));
-        QCOMPARE(MessageBox::shownTexts(), (QStringList{sent, shownAccount(QStringLiteral("张三"), QStringLiteral(" 密 码 "))}));
+        QCOMPARE(MessageBox::shownTexts(),
+                 (QStringList{sent, shownAccount(QStringLiteral("张三"), QStringLiteral(" 密 码 "))}));
         QCOMPARE(connectionsAtBox, (QList<int>{0, 1}));
         QCOMPARE(openConnections(), 0);
 
@@ -229,7 +230,8 @@ private Q_SLOTS:
         click(&w, "Command1");
         fill(&w, {{"Text2", second}});
         click(&w, "Command1");
-        QCOMPARE(MessageBox::shownTexts(), (QStringList{wrongCode, shownAccount(QStringLiteral("alice"), QStringLiteral("secret"))}));
+        QCOMPARE(MessageBox::shownTexts(),
+                 (QStringList{wrongCode, shownAccount(QStringLiteral("alice"), QStringLiteral("secret"))}));
     }
 
     // A number with quotation marks or SQL in it finds its own row only, and the account's texts
@@ -303,7 +305,8 @@ private Q_SLOTS:
         f.restartAccountServer();
         MessageBox::clearShown();
         click(&w, "Command1");
-        QCOMPARE(MessageBox::shownTexts(), QStringList{shownAccount(QStringLiteral("alice"), QStringLiteral("secret"))});
+        QCOMPARE(MessageBox::shownTexts(),
+                 QStringList{shownAccount(QStringLiteral("alice"), QStringLiteral("secret"))});
     }
 };
 

@@ -66,8 +66,10 @@ private Q_SLOTS:
         QTest::newRow("below 128 unchanged, none escaped")
             << QStringLiteral("Shelfwick 012345 &=+%?#/~\x7f") << QStringLiteral("Shelfwick 012345 &=+%?#/~\x7f");
         QTest::newRow("two-byte bounds") << QString(QChar(0x80)) + QChar(0x7FF) << QStringLiteral("%C2%80%DF%BF");
-        QTest::newRow("three-byte bounds") << QString(QChar(0x800)) + QChar(0xFFFF) << QStringLiteral("%E0%A0%80%EF%BF%BF");
-        QTest::newRow("full-width punctuation") << QStringLiteral("【，：。】") << QStringLiteral("%E3%80%90%EF%BC%8C%EF%BC%9A%E3%80%82%E3%80%91");
+        QTest::newRow("three-byte bounds") << QString(QChar(0x800)) + QChar(0xFFFF)
+                                           << QStringLiteral("%E0%A0%80%EF%BF%BF");
+        QTest::newRow("full-width punctuation")
+            << QStringLiteral("【，：。】") << QStringLiteral("%E3%80%90%EF%BC%8C%EF%BC%9A%E3%80%82%E3%80%91");
         // U+1F600: the halves D83D and DE00, three bytes each, not one four-byte sequence.
         QTest::newRow("outside the BMP") << QStringLiteral("a\U0001F600b") << QStringLiteral("a%ED%A0%BD%ED%B8%80b");
     }
@@ -122,7 +124,8 @@ private Q_SLOTS:
         QCOMPARE(r.method, QByteArray("GET"));
         QCOMPARE(r.path, QByteArray("/sms"));
         const QByteArray c = UrlEncodeUtf8(verificationMessage(QStringLiteral("012345"))).toLatin1();
-        QCOMPARE(r.query, "u=" + f.gatewayAccount.toLatin1() + "&p=" + f.gatewayDigest.toLatin1() + "&m=" + m + "&c=" + c);
+        QCOMPARE(r.query,
+                 "u=" + f.gatewayAccount.toLatin1() + "&p=" + f.gatewayDigest.toLatin1() + "&m=" + m + "&c=" + c);
         QCOMPARE(QUrl::fromPercentEncoding(m), number);
         QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded;charset=utf-8"));
         QCOMPARE(r.headerNames().count("Content-Type"), 1);

@@ -15,7 +15,7 @@ namespace accountlook {
 void setLayoutFont(const QList<QWidget*>& widgets);
 void setTransparentLabels(const QList<QLabel*>& labels);
 void setRequiredMarks(const QList<QLabel*>& marks);
-// Neither Enter nor Esc presses a button: the windows have no default or cancel button.
+// Enter presses no button: the windows have no default button.
 void removeDefaultButtons(const QList<QPushButton*>& buttons);
 // The window's picture, drawn unscaled from the top left corner of its client area behind the
 // controls; and Esc left alone, as a window without a cancel button does (QDialog would close).

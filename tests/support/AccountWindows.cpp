@@ -95,7 +95,9 @@ void verifyAccountWindowLayout(QWidget* w, const AccountWindowLayout& layout)
     QVERIFY(frame && frame->parentWidget() == w);
     QCOMPARE(frame->geometry(), layout.frame);
     QCOMPARE(frame->title(), QString());
-    for (const auto& [places, parent] : {std::pair{&layout.inFrame, static_cast<QWidget*>(frame)}, {&layout.inWindow, w}}) {
+    const std::pair<const QList<std::pair<const char*, QRect>>*, QWidget*> groups[] = {{&layout.inFrame, frame},
+                                                                                      {&layout.inWindow, w}};
+    for (const auto& [places, parent] : groups) {
         for (const auto& [name, place] : *places) {
             auto* control = w->findChild<QWidget*>(QString::fromLatin1(name));
             QVERIFY2(control && control->parentWidget() == parent, name);

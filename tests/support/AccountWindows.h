@@ -54,7 +54,8 @@ bool hasRedPixels(QWidget* widget);
 // The layout both account windows share in kind: a frame with labels ("宋体" 10.5, the "*" marks
 // bold and red), boxes and a button; two big buttons ("宋体") below it; "获取验证码" and the window
 // in the platform's font; no default or cancel button (Enter and Esc in the first box do
-// nothing); the banner at the top left; the tab order from the first focus. Check QTest::currentTestFailed() after it; the window must be shown and active.
+// nothing); the banner at the top left; the tab order from the first focus. The window must be
+// shown and active; check QTest::currentTestFailed() after it.
 struct AccountWindowLayout {
     QRect frame;
     QList<std::pair<const char*, QRect>> inFrame;
