@@ -10,7 +10,8 @@ class Recordset;
 // The account database as the login uses it.
 namespace accounts {
 
-// Opens `accountDb`, client-side, with the account database's connection string.
+// Opens `accountDb`, client-side, with the account database's connection string. A failure is a
+// DbError saying that the account database could not be reached, with the driver's words.
 void openAccountDatabase(db::Connection& accountDb, const QString& connectionString);
 
 // Opens `user` over `accountDb` (client-side, dynamic, optimistic) on every bookUsers row with

@@ -62,7 +62,7 @@ void FrmWelcome::Command1_Click()
         if (AccountDb.State() != db::adStateOpen)
             accounts::openAccountDatabase(AccountDb, settings().accountConnectionString);
     } catch (const db::DbError& e) {
-        MessageBox::information(this, QStringLiteral("无法连接账号数据库。\n%1").arg(e.description()));
+        MessageBox::information(this, e.description());
         return;
     }
     try {

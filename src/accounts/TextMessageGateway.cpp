@@ -19,7 +19,7 @@ void SendVerificationText(QWidget* parent, const QString& number, const QString&
     const Settings::TextMessageGateway& gateway = settings().textMessageGateway;
     // Account and digest go in as configured; the number is a value typed by the user, so
     // everything outside RFC 3986's unreserved characters is escaped.
-    const QString url = gateway.endpoint + QStringLiteral("/sms?u=") + gateway.account + QStringLiteral("&p=") +
+    const QString url = endpointBase(gateway.endpoint) + QStringLiteral("/sms?u=") + gateway.account + QStringLiteral("&p=") +
                         gateway.passwordDigest + QStringLiteral("&m=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(number)) + QStringLiteral("&c=") + message;
     try {

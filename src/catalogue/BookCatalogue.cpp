@@ -25,10 +25,7 @@ QString bookDatabaseConnectionString()
 
 void openReadOnly(db::Recordset& recordset, db::Connection& bookDb, const QString& sql, const QVariantList& params)
 {
-    recordset.setCursorLocation(db::adUseClient);
-    recordset.setCursorType(db::adOpenDynamic);
-    recordset.setLockType(db::adLockReadOnly);
-    recordset.Open(sql, bookDb, params);
+    db::openClientSide(recordset, bookDb, sql, db::adLockReadOnly, params);
 }
 
 qint64 readBookTotal(db::Connection& bookDb)

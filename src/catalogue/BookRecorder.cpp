@@ -26,10 +26,8 @@ void BookRecorder::record(const QString& isbn, const BookRecord& book, qint32 co
     entryTime.setTime(QTime(entryTime.time().hour(), entryTime.time().minute(), entryTime.time().second()));
 
     db::Recordset rows;
-    rows.setCursorLocation(db::adUseClient);
-    rows.setCursorType(db::adOpenDynamic);
-    rows.setLockType(db::adLockOptimistic);
-    rows.Open(QStringLiteral("select * from MainData where ISBN书号 = ?"), m_bookDb, {isbn});
+    db::openClientSide(rows, m_bookDb, QStringLiteral("select * from MainData where ISBN书号 = ?"),
+                       db::adLockOptimistic, {isbn});
     try {
         if (rows.RecordCount() < 1) {
             rows.AddNew();

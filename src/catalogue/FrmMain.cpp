@@ -174,9 +174,9 @@ void FrmMain::DataDel_Click()
         }
     }
     try {
+        // RefreshBookGrid after its unbinding, which came before the deletes.
         BookList.Requery();
-        grid->setDataSource(&BookList);
-        grid->setColWidth(0, kGridColumn0Twips);
+        bindBookGrid();
         showBookTotalOrSay(problems);
     } catch (const db::DbError& e) {
         problems.append(gridNotRefreshedText(e));
@@ -228,8 +228,7 @@ void FrmMain::Form_Load()
         const qint64 total = catalogue::readBookTotal(BookDb);
         CurrentInterface = catalogue::readCurrentInterface(BookDb);
         catalogue::openBookList(BookList, BookDb);
-        m_ui->DG1->setDataSource(&BookList);
-        m_ui->DG1->setColWidth(0, kGridColumn0Twips);
+        bindBookGrid();
         setBookTotalPanel(total);
     } catch (const db::DbError& e) {
         MessageBox::information(this, QStringLiteral("读取图书数据库 %1 失败。\n%2")
@@ -253,14 +252,9 @@ void FrmMain::Form_Resize()
 void FrmMain::Form_Unload()
 {
     m_ui->DG1->setDataSource(nullptr);
-    if (BookList.State() == db::adStateOpen)
-        BookList.Close();
-    if (BookDb.State() == db::adStateOpen)
-        BookDb.Close();
-    if (CurrentUser.State() == db::adStateOpen)
-        CurrentUser.Close();
-    if (AccountDb.State() == db::adStateOpen)
-        AccountDb.Close();
+    closeIfOpen(BookList);
+    closeIfOpen(BookDb);
+    closeAccountObjects();
 }
 
 void FrmMain::ISBN_Click()
@@ -331,6 +325,11 @@ void FrmMain::RefreshBookGrid()
 {
     m_ui->DG1->setDataSource(nullptr);
     BookList.Requery();
+    bindBookGrid();
+}
+
+void FrmMain::bindBookGrid()
+{
     m_ui->DG1->setDataSource(&BookList);
     m_ui->DG1->setColWidth(0, kGridColumn0Twips);
 }

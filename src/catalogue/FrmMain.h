@@ -74,6 +74,8 @@ private:
     void Text1_KeyPress(int keyAscii);
 
     void buildToolbar();
+    // Binds the grid to BookList, column 0 at its width.
+    void bindBookGrid();
     // The ISBN entry's shared steps: the copies tests, then the current interface's lookup.
     bool copiesAccepted();
     void lookUpAtCurrentInterface(const QString& isbn);

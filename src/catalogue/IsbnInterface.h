@@ -27,13 +27,6 @@ public:
     virtual bool found(const QJsonObject& reply) const = 0;
     // Step 12: the book's fields; empty when the reply's path to them breaks.
     virtual std::optional<BookRecord> readBook(const QJsonObject& reply) const = 0;
-
-protected:
-    // An endpoint setting (scheme and host) without a trailing "/", for a path to follow.
-    static QString endpointBase(const QString& endpoint)
-    {
-        return endpoint.endsWith(QLatin1Char('/')) ? endpoint.chopped(1) : endpoint;
-    }
 };
 
 }  // namespace catalogue

@@ -1,11 +1,10 @@
 #include "catalogue/ReadinessPoll.h"
 
+#include "platform/events/EventWait.h"
 #include "platform/http/XmlHttpRequest.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace catalogue {
 
@@ -25,14 +24,8 @@ bool ReadinessPoll::waitUntilComplete(http::XmlHttpRequest& request)
         const qint64 leftMs = giveUpAtMs - clock.elapsed();
         if (leftMs <= 0)
             return false;
-        QEventLoop loop;
-        QObject::connect(&request, &http::XmlHttpRequest::readyStateChanged, &loop, [&loop](int state) {
-            if (state == http::XmlHttpRequest::Complete)
-                loop.quit();
-        });
-        QTimer::singleShot(static_cast<int>(leftMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        if (loop.exec() < 0)  // the application is quitting: no event loop runs any more
-            return request.readyState() == http::XmlHttpRequest::Complete;
+        if (!events::runEventsUntil(static_cast<int>(leftMs), &request, &http::XmlHttpRequest::readyStateChanged))
+            return request.readyState() == http::XmlHttpRequest::Complete;  // the application is quitting
     }
 }
 

@@ -34,9 +34,6 @@ int runShelfwick(int argc, char** argv)
     const int exitCode = app.exec();
 
     // Ended from the login window after an attempt: the account database is still open.
-    if (PubVar::CurrentUser.State() == db::adStateOpen)
-        PubVar::CurrentUser.Close();
-    if (PubVar::AccountDb.State() == db::adStateOpen)
-        PubVar::AccountDb.Close();
+    PubVar::closeAccountObjects();
     return exitCode;
 }

@@ -14,4 +14,19 @@ inline QString CurrentInterface; // "接口一", "接口二" or empty
 inline db::Connection AccountDb; // the account database, from the first login attempt
 inline db::Recordset CurrentUser;// the logged-in user's row
 
+// Closes a connection or recordset when it is open and passes over it otherwise.
+template <typename DatabaseObject>
+void closeIfOpen(DatabaseObject& object)
+{
+    if (object.State() == db::adStateOpen)
+        object.Close();
+}
+
+// CurrentUser, then AccountDb, each only when open.
+inline void closeAccountObjects()
+{
+    closeIfOpen(CurrentUser);
+    closeIfOpen(AccountDb);
+}
+
 }  // namespace PubVar

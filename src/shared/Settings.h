@@ -29,5 +29,11 @@ struct Settings {
     static Settings load(const QString& iniPath);
 };
 
+// An endpoint setting (scheme and host) without a trailing "/", for a path to follow.
+inline QString endpointBase(const QString& endpoint)
+{
+    return endpoint.endsWith(QLatin1Char('/')) ? endpoint.chopped(1) : endpoint;
+}
+
 // The settings the program runs with.
 Settings& settings();

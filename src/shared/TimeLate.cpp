@@ -1,8 +1,8 @@
 #include "shared/TimeLate.h"
 
+#include "platform/events/EventWait.h"
+
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <cmath>
 
@@ -15,9 +15,7 @@ void WaitSeconds(double seconds)
         const qint64 remainingNs = limitNs - clock.nsecsElapsed();
         // Wake just past the deadline: the test above is "strictly more".
         const int remainingMs = static_cast<int>(std::max<qint64>(remainingNs / 1000000 + 1, 1));
-        QEventLoop loop;
-        QTimer::singleShot(remainingMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        if (loop.exec() < 0)
-            return;  // the application is quitting: no event loop runs any more
+        if (!events::runEventsFor(remainingMs))
+            return;  // the application is quitting
     }
 }

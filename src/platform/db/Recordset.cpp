@@ -232,4 +232,13 @@ std::shared_ptr<Backend> Recordset::liveBackend() const
     return backend;
 }
 
+void openClientSide(Recordset& recordset, Connection& connection, const QString& sql, LockTypeEnum lock,
+                    const QVariantList& params)
+{
+    recordset.setCursorLocation(adUseClient);
+    recordset.setCursorType(adOpenDynamic);
+    recordset.setLockType(lock);
+    recordset.Open(sql, connection, params);
+}
+
 }  // namespace db

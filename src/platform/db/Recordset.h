@@ -89,4 +89,9 @@ private:
     std::vector<bool> m_changed;  // which columns were set
 };
 
+// The one way the program opens a recordset: a client-side cursor (the whole result fetched), the
+// dynamic cursor type and the given locking, set before the open.
+void openClientSide(Recordset& recordset, Connection& connection, const QString& sql, LockTypeEnum lock,
+                    const QVariantList& params = {});
+
 }  // namespace db

@@ -1,6 +1,7 @@
 #include "platform/http/XmlHttpRequest.h"
 
-#include <QEventLoop>
+#include "platform/events/EventWait.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -137,13 +138,9 @@ void XmlHttpRequest::send(const QString& body)
     if (m_async)
         return;
     while (m_readyState != Complete) {
-        QEventLoop loop;
-        connect(this, &XmlHttpRequest::readyStateChanged, &loop, [&loop](int state) {
-            if (state == Complete)
-                loop.quit();
-        });
-        if (loop.exec(QEventLoop::ExcludeUserInputEvents) < 0) {
-            // The application is quitting and runs no event loop any more: waiting would spin.
+        if (!events::runEventsUntil(-1, this, &XmlHttpRequest::readyStateChanged,
+                                    QEventLoop::ExcludeUserInputEvents)) {
+            // The application is quitting: the request is given up rather than waited for.
             abandon();
             m_failure = QStringLiteral("程序正在退出, 网络请求已放弃");
             setReadyState(Complete);
