@@ -1,4 +1,4 @@
-#include "shared/Application.h"
+#include "app/Application.h"
 
 #include "accounts/FrmWelcome.h"
 #include "catalogue/FrmMain.h"
