@@ -1,6 +1,7 @@
 // The recordset and connection semantics the catalogue and account code rely on, against a real
 // encrypted SQLCipher file.
 #include "support/BookDatabase.h"
+#include "support/DatabaseLock.h"
 #include "support/TestMain.h"
 
 #include "platform/db/Connection.h"
@@ -37,9 +38,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected");
         QTest::newRow("missing") << "missing" << "找不到数据库文件";
-        QTest::newRow("not a database") << "garbage" << "无法打开数据库文件";
-        QTest::newRow("wrong password") << "wrongkey" << "无法打开数据库文件";
+        QTest::newRow("not a database") << "garbage" << "文件已损坏、不是数据库或密码错误";
+        QTest::newRow("wrong password") << "wrongkey" << "文件已损坏、不是数据库或密码错误";
         QTest::newRow("a folder") << "folder" << "不是数据库文件";
+        QTest::newRow("locked by another program") << "locked" << "database is locked (文件被其他程序锁定)";
     }
 
     void openFailures()
@@ -59,6 +61,11 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("other.mdb")));
         }
+        std::unique_ptr<DatabaseLock> lock;
+        if (kind == QLatin1String("locked")) {
+            createBookDatabase(file, testBookPassword());
+            lock = std::make_unique<DatabaseLock>(file, testBookPassword());
+        }
         if (QFileInfo(file).isFile()) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -73,6 +80,10 @@ private Q_SLOTS:
             QVERIFY2(e.description().contains(expected), qPrintable(e.description()));
             QVERIFY(e.description().contains(file));
             QVERIFY(!e.description().contains(testBookPassword()));
+            // A lock is no damage and no wrong password.
+            if (lock)
+                QVERIFY2(!e.description().contains(QStringLiteral("损坏")) && !e.description().contains(QStringLiteral("密码")),
+                         qPrintable(e.description()));
         }
         QCOMPARE(conn.State(), adStateClosed);
         // Nothing created or overwritten.

@@ -114,9 +114,14 @@ public:
             Statement probe(m_handle, QStringLiteral("select count(*) from sqlite_master"));
             probe.step();
         } catch (const DbError& e) {
+            // Held by another program the file is neither damaged nor keyed wrongly.
+            const int code = sqlite3_errcode(m_handle);
+            const bool locked = code == SQLITE_BUSY || code == SQLITE_LOCKED;
             closeHandle();
-            throw DbError(QStringLiteral("无法打开数据库文件 %1: %2 (文件已损坏、不是数据库或密码错误)")
-                              .arg(path, e.description()));
+            throw DbError(QStringLiteral("无法打开数据库文件 %1: %2 (%3)")
+                              .arg(path, e.description(),
+                                   locked ? QStringLiteral("文件被其他程序锁定")
+                                          : QStringLiteral("文件已损坏、不是数据库或密码错误")));
         }
     }
 
