@@ -170,7 +170,7 @@ qint64 statusBytes(const char* field)
     return 0;
 }
 
-// From here on the peak resident memory counts anew.
+// From here on the peak resident memory counts anew, from what is resident now.
 void resetPeakResident()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -189,6 +189,9 @@ struct Figures {
     qint64 textBytes = 0, peakResident = 0;
 };
 
+void recordAndRemove(Figures& f, int runs);
+void startUp(Figures& f, const QString& path, int runs);
+
 Figures measure(int books, int runs)
 {
     Figures f;
@@ -197,23 +200,15 @@ Figures measure(int books, int runs)
     fill(folder.databasePath(), books);
     f.textBytes = bareRead(folder.databasePath());  // warms the file cache as well
 
-    std::vector<double> reads, startUps;
-    for (int run = 0; run < std::max(3, runs / 2); ++run) {
-        QElapsedTimer t;
-        t.start();
-        bareRead(folder.databasePath());
-        reads.push_back(msSince(t));
+    recordAndRemove(f, runs);
+    startUp(f, folder.databasePath(), runs);
+    return f;
+}
 
-        t.restart();
-        auto window = std::make_unique<FrmMain>();
-        window->Show();
-        QApplication::processEvents();
-        startUps.push_back(msSince(t));
-        window->close();
-    }
-    f.bareRead = median(reads);
-    f.startUp = median(startUps);
-
+// Recording and removing in the window as it was loaded: the peak memory is theirs.
+void recordAndRemove(Figures& f, int runs)
+{
+    const int books = f.books;
     FrmMain window;
     window.Show();
     QApplication::processEvents();
@@ -254,7 +249,27 @@ Figures measure(int books, int runs)
     if (!MessageBox::shown().isEmpty())
         qFatal("a box was shown: %s", qPrintable(MessageBox::shown().first().text));
     window.close();
-    return f;
+}
+
+// The start-up, each in a window of its own, against the bare read.
+void startUp(Figures& f, const QString& path, int runs)
+{
+    std::vector<double> reads, startUps;
+    for (int run = 0; run < std::max(3, runs / 2); ++run) {
+        QElapsedTimer t;
+        t.start();
+        bareRead(path);
+        reads.push_back(msSince(t));
+
+        t.restart();
+        auto window = std::make_unique<FrmMain>();
+        window->Show();
+        QApplication::processEvents();
+        startUps.push_back(msSince(t));
+        window->close();
+    }
+    f.bareRead = median(reads);
+    f.startUp = median(startUps);
 }
 
 }  // namespace

@@ -189,6 +189,29 @@ private Q_SLOTS:
         QCOMPARE(folder.scalar(QStringLiteral("select 复本 from MainData")), QStringLiteral("100"));
     }
 
+    // An update finds its row by the row's own key: of two rows alike in every value only the one
+    // read is changed; a real comes back exactly, so the values still match it.
+    void updateFindsItsOwnRow()
+    {
+        TestProgramFolder folder;
+        for (int copy = 0; copy < 2; ++copy)
+            folder.exec(QStringLiteral("insert into MainData (ISBN书号, 名称, 复本) values ('TWIN', 'twin', 0.1 + 0.2)"));
+        Connection conn;
+        conn.Open(jet(folder.databasePath(), testBookPassword()));
+        Recordset rs;
+        rs.setCursorLocation(adUseClient);
+        rs.setCursorType(adOpenDynamic);
+        rs.setLockType(adLockOptimistic);
+        rs.Open(QStringLiteral("select * from MainData where ISBN书号 = ? order by rowid"), conn, {QStringLiteral("TWIN")});
+        QCOMPARE(rs.RecordCount(), 2);
+        QCOMPARE(rs.Fields(QStringLiteral("复本")).Value().toDouble(), 0.1 + 0.2);
+        rs.Fields(QStringLiteral("名称")).SetValue(QStringLiteral("first"));
+        rs.Update();
+        rs.Close();
+        QCOMPARE(folder.rows(QStringLiteral("select 名称 from MainData order by rowid")),
+                 (QList<QStringList>{{"first"}, {"twin"}}));
+    }
+
     void readOnlyRefusesWritesAndClosedConnectionIsNoticed()
     {
         TestProgramFolder folder;

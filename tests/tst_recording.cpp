@@ -1,6 +1,7 @@
 // Recording a looked-up book: a new row or further copies on the ISBN's row, the grid and the total
 // following, the copies box read as a number, the found sound. Read back from the database file
 // with an independent reader.
+#include "support/LookupFixture.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestMain.h"
 
@@ -9,6 +10,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/sound/SoundPlayer.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -174,6 +176,43 @@ private Q_SLOTS:
                      (QList<QStringList>{{"HELD", "4"}}));
         QCOMPARE(f.gridIsbns(), QStringList{QStringLiteral("HELD")});
         QCOMPARE(f.totalPanel(), QStringLiteral("全部图书: 4"));
+    }
+
+    // A text that begins with U+FEFF, as an ASCII-escaping JSON encoder sends it ("\ufeff围城"), comes
+    // out of the catalogue as it went in: the further scan finds its row, the removal takes it.
+    void textsBeginningWithAByteOrderMark_data()
+    {
+        QTest::addColumn<QString>("isbn");
+        QTest::addColumn<QString>("title");
+        const QString mark(QChar(0xFEFF));
+        QTest::newRow("title") << "9787020024759" << mark + QStringLiteral("围城");
+        QTest::newRow("ISBN") << mark + QStringLiteral("9787020024759") << QStringLiteral("围城");
+        QTest::newRow("two marks") << mark + mark + QStringLiteral("9787020024759") << mark + mark;
+    }
+
+    void textsBeginningWithAByteOrderMark()
+    {
+        QFETCH(QString, isbn);
+        QFETCH(QString, title);
+        LookupFixture f;
+        const QByteArray reply =
+            LookupFixture::bookReplyOne(title).replace(QString(QChar(0xFEFF)).toUtf8(), QByteArray("\\ufeff"));
+        f.server().setHandler([reply](const loopback::Request&) { return loopback::Reply::json(reply); });
+        f.enter(isbn);
+        f.enter(isbn);
+
+        QCOMPARE(MessageBox::shownTexts(), QStringList());
+        QCOMPARE(f.books(), (QList<QStringList>{{isbn, title, "2"}}));
+        QCOMPARE(f.main().gridIsbns(), QStringList{isbn});
+        QCOMPARE(f.main().DG1()->TextMatrix(1, 2), title);
+        QCOMPARE(f.main().totalPanel(), QStringLiteral("全部图书: 2"));
+
+        f.main().DG1()->setRow(1);
+        f.window().findChild<QAction*>(QStringLiteral("DataDel"))->trigger();
+        QCOMPARE(MessageBox::shownTexts(), QStringList());
+        QCOMPARE(f.books(), QList<QStringList>());
+        QCOMPARE(f.main().DG1()->Rows(), 1);
+        QCOMPARE(f.main().totalPanel(), QStringLiteral("全部图书: 0"));
     }
 
     void copiesBeyond32BitsAreRefused()

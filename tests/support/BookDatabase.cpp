@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -12,6 +13,13 @@
 #include <stdexcept>
 
 namespace {
+
+// Every code point as stored: QString::fromUtf8 would drop a leading U+FEFF.
+QString exactText(const unsigned char* utf8, int length)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decode(QByteArrayView(reinterpret_cast<const char*>(utf8), length));
+}
 
 class Db {
 public:
@@ -54,7 +62,7 @@ public:
                 for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
                     row.append(sqlite3_column_type(stmt, c) == SQLITE_NULL
                                    ? QStringLiteral("<null>")
-                                   : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))));
+                                   : exactText(sqlite3_column_text(stmt, c), sqlite3_column_bytes(stmt, c)));
                 }
                 out.append(row);
             }

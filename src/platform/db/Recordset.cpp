@@ -36,7 +36,7 @@ void Recordset::Requery()
 {
     requireOpen();
     const std::shared_ptr<Backend> backend = liveBackend();
-    m_snapshot = std::make_shared<const Snapshot>(backend->query(m_sql, m_params));
+    m_snapshot = std::make_shared<const Snapshot>(backend->requery(*m_snapshot, m_sql, m_params));
     m_position = 0;
     m_adding = false;
 }
@@ -177,13 +177,15 @@ void Recordset::insertPendingRow()
     }
     const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
                             .arg(tableName(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    liveBackend()->execute(sql, values);
-    m_snapshot = std::make_shared<const Snapshot>(m_snapshot->withRowAppended(m_edited));
+    const std::shared_ptr<Backend> backend = liveBackend();
+    backend->execute(sql, values);
+    m_snapshot = std::make_shared<const Snapshot>(
+        m_snapshot->withRowAppended(m_edited, backend->lastInsertedKey().value_or(0)));
     m_position = m_snapshot->rowCount() - 1;
 }
 
-// Optimistic: the row is found by all of its values as they were read; when another writer
-// changed it meanwhile, no row matches and the update is refused.
+// Optimistic: the row is found by its own key where it has one, and by all of its values as they
+// were read; when another writer changed it meanwhile, no row matches and the update is refused.
 void Recordset::updateCurrentRow()
 {
     QStringList sets;
@@ -194,6 +196,10 @@ void Recordset::updateCurrentRow()
             sets.append(quoted(m_snapshot->columns()[c]) + QStringLiteral(" = ?"));
             values.append(m_edited[c]);
         }
+    }
+    if (m_snapshot->hasRowKeys()) {
+        criteria.append(m_snapshot->rowKeyColumn() + QStringLiteral(" = ?"));
+        values.append(m_snapshot->rowKey(m_position));
     }
     for (int c = 0; c < m_snapshot->columnCount(); ++c) {
         const QString column = quoted(m_snapshot->columns()[c]);
@@ -210,12 +216,7 @@ void Recordset::updateCurrentRow()
     if (changed != 1)
         throw DbError(changed == 0 ? QStringLiteral("无法更新记录: 它已被他人更改或删除")
                                    : QStringLiteral("无法更新记录: 有多条相同的记录"));
-    Snapshot updated = *m_snapshot;
-    for (int c = 0; c < m_snapshot->columnCount(); ++c) {
-        if (m_changed[c])
-            updated = updated.withValueChanged(m_position, c, m_edited[c]);
-    }
-    m_snapshot = std::make_shared<const Snapshot>(std::move(updated));
+    m_snapshot = std::make_shared<const Snapshot>(m_snapshot->withRowReplaced(m_position, m_edited));
 }
 
 void Recordset::requireOpen() const
