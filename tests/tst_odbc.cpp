@@ -152,6 +152,35 @@ private Q_SLOTS:
         QVERIFY(accounts.users().isEmpty());
     }
 
+    // Every text comes back as it was stored, a leading U+FEFF included, values and column names
+    // alike: the row is found again by what was read.
+    void textsComeBackExactly()
+    {
+        AccountDatabase accounts;
+        const QString mark(QChar(0xFEFF));
+        const QString account = mark + QStringLiteral("张三");
+        // Longer than one piece the driver hands over, with a mark and a pair of surrogates inside.
+        const QString password = mark + mark + QStringLiteral("密码😀").repeated(3000) + mark;
+        accounts.addUser(account, password);
+        Connection conn;
+        openAccounts(conn, accounts.connectionString());
+
+        Recordset user;
+        openRecordset(user, conn, loginQuery, {account, password});
+        QCOMPARE(user.RecordCount(), 1);
+        QCOMPARE(user.Fields(QStringLiteral("用户账号")).Value().toString(), account);
+        QVERIFY(user.Fields(QStringLiteral("用户密码")).Value().toString() == password);
+        user.Fields(QStringLiteral("注册电话")).SetValue(QStringLiteral("13900000009"));
+        user.Update();
+        QCOMPARE(accounts.users().value(0).value(2), QStringLiteral("13900000009"));
+
+        Recordset named;
+        openRecordset(named, conn, QStringLiteral("select 用户账号 as \"%1账号\" from bookUsers").arg(mark), {},
+                      adLockReadOnly);
+        QCOMPARE(named.snapshot()->columns(), QStringList{mark + QStringLiteral("账号")});
+        QCOMPARE(named.snapshot()->text(0, 0), account);
+    }
+
     void textsAreOnlyEverValues_data()
     {
         QTest::addColumn<QString>("text");

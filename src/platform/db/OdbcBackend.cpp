@@ -2,6 +2,7 @@
 // unixODBC. Only the QODBC plugin is ever loaded (never QSQLITE, see SqlCipherBackend.cpp).
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
+#include "platform/db/OdbcRows.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -120,17 +121,12 @@ public:
     {
         QSqlQuery q = run(sql, params);
         const QSqlRecord record = q.record();
-        QStringList names;
-        for (int c = 0; c < record.count(); ++c)
-            names.append(record.fieldName(c));
 
         // The driver cannot tell the row count beforehand: the snapshot counts what is fetched.
-        Snapshot result(names);
-        while (q.next()) {
-            for (int c = 0; c < names.size(); ++c)
-                result.appendValue(q.value(c));
-            result.endRow();
-        }
+        // Texts are read past Qt's driver, which would drop a leading U+FEFF.
+        Snapshot result(odbcColumnNames(q));
+        while (q.next())
+            appendOdbcRow(q, record, result);
         if (q.lastError().isValid())
             throw DbError(QStringLiteral("读取结果失败: %1").arg(describe(q.lastError())));
         return result;
