@@ -129,13 +129,7 @@ void FrmMain::DataClear_Click()
         cleared = false;
         problems.append(QStringLiteral("清空图书失败, 图书没有删除: %1").arg(e.description()));
     }
-    bool shown = true;
-    try {
-        RefreshBookGrid();
-    } catch (const db::DbError& e) {
-        shown = false;
-        problems.append(gridNotRefreshedText(e));
-    }
+    const bool shown = refreshBookGridOrSay(problems);
     if (cleared) {
         setBookTotalPanel(0);
         problems.prepend(QStringLiteral("已经清空全部图书信息!"));
@@ -344,6 +338,17 @@ void FrmMain::setBookTotalPanel(qint64 total)
     m_ui->SB1->setPanelText(1, catalogue::bookTotalText(total));
 }
 
+bool FrmMain::refreshBookGridOrSay(QStringList& problems)
+{
+    try {
+        RefreshBookGrid();
+        return true;
+    } catch (const db::DbError& e) {
+        problems.append(gridNotRefreshedText(e));
+        return false;
+    }
+}
+
 void FrmMain::showBookTotalOrSay(QStringList& problems)
 {
     try {
@@ -444,8 +449,14 @@ catalogue::CopiesReading FrmMain::ReadCopies() const
 void FrmMain::RecordBook(const QString& isbn, const BookRecord& book, qint32 copies)
 {
     catalogue::BookRecorder(BookDb).record(isbn, book, copies);
-    RefreshBookGrid();
-    ShowBookTotal();
+    // The book is stored: what cannot be shown now is said as such, never as a failed save.
+    QStringList problems;
+    refreshBookGridOrSay(problems);
+    showBookTotalOrSay(problems);
+    if (!problems.isEmpty()) {
+        problems.prepend(QStringLiteral("图书已经保存!"));
+        MessageBox::information(this, problems.join(QLatin1Char('\n')));
+    }
 }
 
 // ---- Qt events to the handlers -------------------------------------------------------------

@@ -38,7 +38,8 @@ public:
 
     // What both lookups run once a reply describes a book: the found sound (never blocks, never
     // reports), the copies box read at that moment, and the book written to MainData followed by the
-    // grid and the total (throws db::DbError on a failing step).
+    // grid and the total. Throws db::DbError when the book could not be stored; once it is, a grid
+    // or total that cannot be read again is said in one box.
     void PlayFoundSound();
     catalogue::CopiesReading ReadCopies() const;
     void RecordBook(const QString& isbn, const BookRecord& book, qint32 copies);
@@ -84,6 +85,7 @@ private:
     bool catalogueOpen() const;
     void setBookTotalPanel(qint64 total);
     // For the commands that go on after a failing step: what failed goes into the one box they show.
+    bool refreshBookGridOrSay(QStringList& problems);
     void showBookTotalOrSay(QStringList& problems);
     static QString gridNotRefreshedText(const db::DbError& error);
 
