@@ -110,7 +110,7 @@ void FrmMain::Show()
 
 void FrmMain::Command2_Click()
 {
-    if (!copiesAccepted())
+    if (!copiesAccepted() || !catalogueOpenForEntry())
         return;
     lookUpAtCurrentInterface(trimBlanks(m_ui->Text1->text()));
     m_ui->Text1->clear();
@@ -307,7 +307,7 @@ void FrmMain::Text1_KeyPress(int keyAscii)
     if (!copiesAccepted())
         return;
     const QString isbn = trimBlanks(m_ui->Text1->text());
-    if (isbn.isEmpty())
+    if (isbn.isEmpty() || !catalogueOpenForEntry())
         return;
     lookUpAtCurrentInterface(isbn);
     m_ui->Text1->clear();
@@ -377,6 +377,18 @@ bool FrmMain::copiesAccepted()
         return false;
     }
     return true;
+}
+
+bool FrmMain::catalogueOpenForEntry()
+{
+    if (catalogueOpen())
+        return true;
+    // The load opens the catalogue once; nothing opens it again while the program runs.
+    MessageBox::information(this, QStringLiteral("图书数据库没有打开, 不能查询和保存图书。\n"
+                                                 "图书数据库只在程序启动时打开: 请检查文件 %1 "
+                                                 "是否存在、是否被其他程序占用或已损坏, 然后重新启动程序。")
+                                      .arg(catalogue::bookDatabasePath()));
+    return false;
 }
 
 void FrmMain::lookUpAtCurrentInterface(const QString& isbn)

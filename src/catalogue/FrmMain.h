@@ -81,8 +81,10 @@ private:
     bool copiesAccepted();
     void lookUpAtCurrentInterface(const QString& isbn);
     bool lookUp(const catalogue::IsbnInterface& dataInterface, const QString& isbn);
-    // BookDb and BookList open: the window has not been unloaded meanwhile.
+    // BookDb and BookList open: the load succeeded and the window has not been unloaded meanwhile.
     bool catalogueOpen() const;
+    // The entry's check before any request: a closed catalogue is said in a box.
+    bool catalogueOpenForEntry();
     void setBookTotalPanel(qint64 total);
     // For the commands that go on after a failing step: what failed goes into the one box they show.
     bool refreshBookGridOrSay(QStringList& problems);
