@@ -18,6 +18,7 @@
 #include "shared/MessageBox.h"
 #include "shared/ProgramFolder.h"
 #include "shared/PubVar.h"
+#include "shared/RestoredSize.h"
 #include "shared/Settings.h"
 #include "shared/Text.h"
 #include "shared/Twips.h"
@@ -46,6 +47,18 @@ const ToolbarButton kToolbar[9] = {
     {"退出", ":/images/exit-cross.png"},
 };
 constexpr int kGridColumn0Twips = 480;
+// The restored window's outer size, its frame included.
+constexpr int kRestoredWidthTwips = 12195;
+constexpr int kRestoredHeightTwips = 7155;
+
+// The toolbar's buttons have no tooltips; Qt would show each button's caption.
+class NoToolTips : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
 }  // namespace
 
 FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::FrmMain>())
@@ -73,12 +86,14 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<U
     m_ui->Text1->installEventFilter(this);
     m_ui->TB1->installEventFilter(this);
     m_ui->centralwidget->installEventFilter(this);
+    new RestoredSize(*this, QSize(twipsToPixels(kRestoredWidthTwips), twipsToPixels(kRestoredHeightTwips)));
 }
 
 FrmMain::~FrmMain() = default;
 
 void FrmMain::buildToolbar()
 {
+    auto* noToolTips = new NoToolTips(m_ui->TB1);
     for (int number = 1; number <= 9; ++number) {
         const ToolbarButton& button = kToolbar[number - 1];
         QAction* action;
@@ -89,7 +104,9 @@ void FrmMain::buildToolbar()
         } else {
             action = m_ui->TB1->addAction(QIcon(QString::fromLatin1(button.icon)), QString::fromUtf8(button.caption));
             // At least the layout's size; wider where a caption needs it.
-            m_ui->TB1->widgetForAction(action)->setMinimumSize(twipsToPixels(1260), twipsToPixels(1080));
+            QWidget* toolButton = m_ui->TB1->widgetForAction(action);
+            toolButton->setMinimumSize(twipsToPixels(1260), twipsToPixels(1080));
+            toolButton->installEventFilter(noToolTips);
             connect(action, &QAction::triggered, this, [this, number] { TB1_ButtonClick(number); });
         }
         action->setObjectName(QStringLiteral("TB1Button%1").arg(number));
@@ -479,11 +496,8 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             Text1_KeyPress(13);
-    } else if (watched == m_ui->TB1) {
-        if (event->type() == QEvent::ToolTip)
-            return true;  // the toolbar's buttons have no tooltips
-        if (event->type() == QEvent::MouseButtonRelease)
-            TB1_Click();
+    } else if (watched == m_ui->TB1 && event->type() == QEvent::MouseButtonRelease) {
+        TB1_Click();
     } else if (watched == m_ui->centralwidget && event->type() == QEvent::MouseButtonRelease) {
         Form_Click();
     }
@@ -503,6 +517,12 @@ void FrmMain::changeEvent(QEvent* event)
         Form_GotFocus();
     else if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
+}
+
+QMenu* FrmMain::createPopupMenu()
+{
+    // No menu to hide the toolbar with: nothing would show it again.
+    return nullptr;
 }
 
 void FrmMain::closeEvent(QCloseEvent* event)
