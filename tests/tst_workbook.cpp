@@ -236,8 +236,9 @@ private Q_SLOTS:
                 text = QString(i % 3, QChar(u'书')) + repeated(pairs, length / 6 + 1);
                 break;
             }
-            const int cut = QChar::isHighSurrogate(text.at(i).unicode()) ? i + 2 : i + 1;  // whole characters
-            rows << QStringList{text, QString::number(i), text.left(cut)};
+            // A prefix of whole characters: one unit more where the prefix would end inside a pair.
+            const bool endsInPair = i < text.size() && text.at(i).isHighSurrogate();
+            rows << QStringList{text, QString::number(i), text.left(endsInPair ? i + 2 : i + 1)};
         }
         rows << QStringList{QString(32767, QLatin1Char('x')), QString(32767, QChar(u'书')),
                             repeated(pairs, 5461) + QStringLiteral("a")};
