@@ -201,14 +201,8 @@ void FrmMain::DataOut_Click()
     const QString fileName =
         FileDialog::getSaveFileName(this, QString(), QStringLiteral("Excel文件(*.xls)|*.xls"));
     const catalogue::ExportResult result = catalogue::exportGrid(*m_ui->DG1, fileName);
-    if (!result.saved)
-        return;
-    if (result.rowsRefused == 0)
-        MessageBox::information(this, QStringLiteral("数据导出完成"));
-    else
-        MessageBox::information(this, QStringLiteral("数据导出完成, 但有 %1 行超出了该文件格式的容量, 没有导出。"
-                                                     "要导出全部图书, 请保存为 .xlsx 文件。")
-                                          .arg(result.rowsRefused));
+    if (result.saved)
+        MessageBox::information(this, catalogue::completionMessage(result));
 }
 
 void FrmMain::DG1_GotFocus()
