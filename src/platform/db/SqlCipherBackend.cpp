@@ -390,22 +390,20 @@ private:
     }
 
     // An ordinary table of the main database, which the name finds there: not a view, a virtual
-    // table, a table without rowid or one whose constraints may replace rows unreported, and not
-    // hidden behind a temporary table of the same name.
+    // table or a table without rowid, not hidden behind a temporary table of the same name, and
+    // where no constraint or trigger may replace rows (a replaced row goes unreported).
     bool isRowidTable(const QString& table)
     {
-        SqliteStatement temp(m_handle, QStringLiteral("select count(*) from sqlite_temp_master where name = ? collate nocase"));
-        temp.bind({table});
-        if (temp.step() != SQLITE_ROW || temp.integer(0) != 0)
-            return false;
-        temp.reset();
-        SqliteStatement main(m_handle, QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? "
-                                                      "collate nocase and sql not like 'create virtual%' "
-                                                      "and sql not like '%without%rowid%' and sql not like '%replace%'"));
-        main.bind({table});
-        const bool found = main.step() == SQLITE_ROW && main.integer(0) == 1;
-        main.reset();
-        return found;
+        SqliteStatement check(m_handle, QStringLiteral(
+            "select (select count(*) from sqlite_master where type = 'table' and name = ?1 collate nocase "
+            "and sql not like 'create virtual%' and sql not like '%without%rowid%' and sql not like '%replace%') "
+            "+ (select count(*) = 0 from sqlite_temp_master where name = ?1 collate nocase) "
+            "+ (select count(*) = 0 from sqlite_master where type = 'trigger' and sql like '%replace%') "
+            "+ (select count(*) = 0 from sqlite_temp_master where type = 'trigger' and sql like '%replace%')"));
+        check.bind({table});
+        const bool rowidTable = check.step() == SQLITE_ROW && check.integer(0) == 4;
+        check.reset();
+        return rowidTable;
     }
 
     // A column whose order is that of its bytes (the BINARY collation).
