@@ -349,6 +349,8 @@ private Q_SLOTS:
         QTest::newRow("blank inside added") << alice << "alice" << "sec ret" << 0;
         QTest::newRow("a tab is no blank") << alice << "alice\t" << "secret" << 0;
         QTest::newRow("a full-width blank is no blank") << alice << "alice" << "secret\u3000" << 0;
+        QTest::newRow("control characters count as typed") << QStringList{"a\x01lice", "se\x7f\x1b" "cret"}
+                                                         << "a\x01lice" << "se\x7f\x1b" "cret" << 1;
         QTest::newRow("wrong password") << alice << "alice" << "secret2" << 0;
         QTest::newRow("letter case counts") << alice << "Alice" << "secret" << 0;
         QTest::newRow("both boxes empty") << alice << "" << "" << 0;
@@ -402,6 +404,34 @@ private Q_SLOTS:
             QCOMPARE(AccountDb.State(), db::adStateClosed);
         }
         QCOMPARE(f.accounts().users(), before);
+    }
+
+    // The account database ends a text at U+0000: such a text is refused, box by box, before
+    // anything is sent, and never compared cut short ("secret\0x" is not "secret").
+    void textHoldingNulIsRefused_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        const QString nul(QChar(0));
+        QTest::newRow("in the password") << "alice" << "secret" + nul + "x" << "用户密码中含有空字符(U+0000),请删除后重新输入!";
+        QTest::newRow("in the account") << "alice" + nul << "secret" << "用户账号中含有空字符(U+0000),请删除后重新输入!";
+        QTest::newRow("in both, the account first") << nul + "alice" << nul << "用户账号中含有空字符(U+0000),请删除后重新输入!";
+    }
+
+    void textHoldingNulIsRefused()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        LoginFixture f;
+        f.accounts().addUser(QStringLiteral("alice"), QStringLiteral("secret"));
+        f.type(account, password);
+        f.login();
+        QCOMPARE(shownBoxes(), (Shown{{QStringLiteral("信息提示"), message}}));
+        QCOMPARE(AccountDb.State(), db::adStateClosed);
+        QVERIFY(f.serverSessions().isEmpty());
+        f.verifyStillThere(account, password);
     }
 
     // A box of the main window's load (here: no book database) must not open under the topmost

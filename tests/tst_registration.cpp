@@ -187,6 +187,24 @@ private Q_SLOTS:
                                                   << wrongCode << "" << QStringList();
         QTest::newRow("register: number of 9, the code") << reg << typed("newuser", "pw", "139111122", "<code>")
                                                          << wrongCode << "" << QStringList();
+        // The account database ends a text at U+0000: refused before any query or code is sent.
+        const QString nul(QChar(0));
+        QTest::newRow("get: U+0000 in the account") << get << QStringList{"new" + nul + "user", "", "13911113333", ""}
+                                                    << "用户账号中含有空字符(U+0000),请删除后重新输入!" << "" << QStringList();
+        QTest::newRow("get: U+0000 in the number") << get << QStringList{"newuser", "", "1391111333" + nul, ""}
+                                                   << "联系电话中含有空字符(U+0000),请删除后重新输入!" << "" << QStringList();
+        QTest::newRow("register: U+0000 in the account")
+            << reg << QStringList{"newuser" + nul, "pw", "13911112222", "<code>"}
+            << "用户账号中含有空字符(U+0000),请删除后重新输入!" << "" << QStringList();
+        QTest::newRow("register: U+0000 in the password")
+            << reg << QStringList{"newuser", "nul" + nul + "tail", "13911112222", "<code>"}
+            << "用户密码中含有空字符(U+0000),请删除后重新输入!" << "" << QStringList();
+        QTest::newRow("register: U+0000 in the number")
+            << reg << QStringList{"newuser", "pw", nul + "13911112222", "<code>"}
+            << "注册电话中含有空字符(U+0000),请删除后重新输入!" << "" << QStringList();
+        QTest::newRow("register: other control characters stored as typed")
+            << reg << typed("new\x01user", "p\tw\x7f", "13911112222", "<code>") << registered << ""
+            << row("new\x01user", "p\tw\x7f", "13911112222");
         QTest::newRow("register: blanks around every text")
             << reg << typed("  newuser ", " p w  ", " 13911112222  ", "  <code> ") << registered << ""
             << row("newuser", "p w", "13911112222");
@@ -520,9 +538,18 @@ private Q_SLOTS:
     }
 
     // The whole way through the login window: "新用户注册" registers an account with a code from
-    // the gateway, "忘记密码" shows its password for the number, and the account logs in.
+    // the gateway, "忘记密码" shows its password for the number, and the account logs in. No box
+    // limits the length of its text.
+    void registerRetrieveAndLogIn_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("a short one") << "新密码 1";
+        QTest::newRow("40,000 characters") << QStringLiteral("pw密码").repeated(10000);
+    }
+
     void registerRetrieveAndLogIn()
     {
+        QFETCH(QString, password);
         MainWindowFixture main;  // first: its program folder starts the settings afresh
         AccountWindows f;
         struct Unskin {
@@ -535,8 +562,8 @@ private Q_SLOTS:
         whenModalOpens([&](QWidget* w) {
             QCOMPARE(w->objectName(), QStringLiteral("FrmReg"));
             QVERIFY(!login.isVisible());
-            fill(w, {{"Text1", QStringLiteral(" 王五 ")}, {"Text2", QStringLiteral("新密码 1")},
-                     {"Text4", QStringLiteral("13912345678")}});
+            fill(w, {{"Text1", QStringLiteral(" 王五 ")}, {"Text2", password}, {"Text4", QStringLiteral("13912345678")}});
+            QCOMPARE(box(w, "Text2")->text(), password);
             click(w, "Command3");
             fill(w, {{"Text5", f.lastCode()}});
             click(w, "Command1");
@@ -544,6 +571,7 @@ private Q_SLOTS:
         QTest::mouseClick(login.findChild<QWidget*>(QStringLiteral("Label3")), Qt::LeftButton);
         QVERIFY(login.isVisible());
         QCOMPARE(MessageBox::shownTexts(), (QStringList{sent, registered}));
+        QCOMPARE(f.accounts().users().value(0).value(1), password);
 
         whenModalOpens([&](QWidget* w) {
             QCOMPARE(w->objectName(), QStringLiteral("FrmForget"));
@@ -555,10 +583,12 @@ private Q_SLOTS:
         QTest::mouseClick(login.findChild<QWidget*>(QStringLiteral("Label4")), Qt::LeftButton);
         QVERIFY(login.isVisible());
         QCOMPARE(MessageBox::shownTexts().mid(2),
-                 (QStringList{sent, QStringLiteral("你注册的用户账号是：王五 用户密码是：新密码 1\r\n请牢记!!!")}));
+                 (QStringList{sent, QStringLiteral("你注册的用户账号是：王五 用户密码是：") + password +
+                                        QStringLiteral("\r\n请牢记!!!")}));
 
         box(&login, "Text1")->setText(QStringLiteral("王五"));
-        box(&login, "Text2")->setText(QStringLiteral("新密码 1"));
+        box(&login, "Text2")->setText(password);
+        QCOMPARE(box(&login, "Text2")->text(), password);
         click(&login, "Command1");
         QCOMPARE(MessageBox::shownTexts().size(), 4);
         QVERIFY(main.window().isVisible());

@@ -117,6 +117,12 @@ private Q_SLOTS:
         QTest::newRow("get: blanks around") << get << "  13900000002 " << "" << sent << "13900000002" << false;
         QTest::newRow("get: 11 letters, registered") << get << "abcdefghijk" << "" << sent << "abcdefghijk" << false;
 
+        // The account database ends a text at U+0000: refused before any query or code is sent.
+        const QString nul(QChar(0));
+        QTest::newRow("get: U+0000 in the number") << get << "1390000000" + nul << ""
+                                                   << "注册电话中含有空字符(U+0000),请删除后重新输入!" << "" << false;
+        QTest::newRow("find: U+0000 in the number") << find << "13900000001" + nul << "<code>"
+                                                    << "注册电话中含有空字符(U+0000),请删除后重新输入!" << "" << false;
         QTest::newRow("find: both empty") << find << "" << "" << "请确定注册电话!" << "" << false;
         QTest::newRow("find: code blanks") << find << "13900000001" << "  " << "请输入验证码!" << "" << false;
         QTest::newRow("find: wrong code") << find << "13900000001" << "<other>" << wrongCode << "" << false;

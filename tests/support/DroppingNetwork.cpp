@@ -68,7 +68,8 @@ DroppingNetwork::DroppingNetwork(quint16 serverPort)
 bool DroppingNetwork::make(quint16 serverPort)
 {
     for (QProcess* holder : {&m_nearHolder, &m_farHolder}) {
-        holder->start(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("sleep"), QStringLiteral("3600")});
+        holder->start(QStringLiteral("unshare"),
+                      {QStringLiteral("--net"), QStringLiteral("sleep"), QStringLiteral("3600")});
         if (!holder->waitForStarted(10000)) {
             m_whyNot = QStringLiteral("unshare: ") + holder->errorString();
             return false;
@@ -114,8 +115,9 @@ bool DroppingNetwork::make(quint16 serverPort)
     ::setns(m_homeNamespace, CLONE_NEWNET);
     sockaddr_in at = inet("10.213.0.2", 0);
     socklen_t size = sizeof at;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(listener, 16) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0 || ::pipe2(m_wake, O_CLOEXEC) != 0) {
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+        ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0 ||
+        ::pipe2(m_wake, O_CLOEXEC) != 0) {
         m_whyNot = QStringLiteral("cannot listen on the far side");
         if (listener >= 0)
             ::close(listener);
@@ -146,8 +148,8 @@ DroppingNetwork::~DroppingNetwork()
 bool DroppingNetwork::inNamespace(const QProcess& holder, const QStringList& command)
 {
     QProcess process;
-    process.start(QStringLiteral("nsenter"),
-                  QStringList{QStringLiteral("-t"), QString::number(holder.processId()), QStringLiteral("-n")} + command);
+    const QStringList into = {QStringLiteral("-t"), QString::number(holder.processId()), QStringLiteral("-n")};
+    process.start(QStringLiteral("nsenter"), into + command);
     if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         m_whyNot = command.join(QLatin1Char(' ')) + QStringLiteral(": ") +
                    QString::fromLocal8Bit(process.readAllStandardError()).trimmed() + process.errorString();
@@ -184,7 +186,8 @@ void DroppingNetwork::relay(int listener, quint16 serverPort)
             const int taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             const sockaddr_in to = inet("127.0.0.1", serverPort);
-            if (taken >= 0 && server >= 0 && ::connect(server, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+            if (taken >= 0 && server >= 0 &&
+                ::connect(server, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
                 // A side that takes nothing (its link dropped, its buffer full) ends the pair
                 // rather than the relay.
                 const timeval patience{1, 0};
