@@ -111,30 +111,22 @@ bool DroppingNetwork::make(quint16 serverPort)
         m_whyNot = QStringLiteral("setns: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int listener = SocketService::listenOn("10.213.0.2", m_farPort);
     ::setns(m_homeNamespace, CLONE_NEWNET);
-    sockaddr_in at = inet("10.213.0.2", 0);
-    socklen_t size = sizeof at;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0 ||
-        ::pipe2(m_wake, O_CLOEXEC) != 0) {
+    if (listener < 0) {
         m_whyNot = QStringLiteral("cannot listen on the far side");
-        if (listener >= 0)
-            ::close(listener);
         return false;
     }
-    m_farPort = ntohs(at.sin_port);
-    m_relay = std::thread([this, listener, serverPort] { relay(listener, serverPort); });
+    m_relay = std::make_unique<SocketService>(
+        listener, [this, serverPort](SocketService& service, int taken) { join(service, taken, serverPort); },
+        [this](SocketService& service, int from) { pass(service, from); });
     return true;
 }
 
 DroppingNetwork::~DroppingNetwork()
 {
-    if (m_relay.joinable()) {
-        ::write(m_wake[1], "x", 1);
-        m_relay.join();
-    }
-    for (int fd : {m_wake[0], m_wake[1], m_homeNamespace, m_nearNamespace, m_farNamespace}) {
+    m_relay.reset();
+    for (int fd : {m_homeNamespace, m_nearNamespace, m_farNamespace}) {
         if (fd >= 0)
             ::close(fd);
     }
@@ -170,59 +162,38 @@ void DroppingNetwork::restore()
                               QStringLiteral("up")});
 }
 
-// Every connection taken on the far side is joined to a new one to the server, made at home.
-void DroppingNetwork::relay(int listener, quint16 serverPort)
+void DroppingNetwork::join(SocketService& service, int taken, quint16 serverPort)
 {
-    std::map<int, int> peers;  // each end of a joined pair to the other
-    for (;;) {
-        std::vector<pollfd> watched = {{m_wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
-        for (const auto& [fd, peer] : peers)
-            watched.push_back({fd, POLLIN, 0});
-        if (::poll(watched.data(), watched.size(), -1) < 0)
-            continue;
-        if (watched[0].revents)
-            break;
-        if (watched[1].revents & POLLIN) {
-            const int taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const sockaddr_in to = inet("127.0.0.1", serverPort);
-            if (taken >= 0 && server >= 0 &&
-                ::connect(server, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
-                // A side that takes nothing (its link dropped, its buffer full) ends the pair
-                // rather than the relay.
-                const timeval patience{1, 0};
-                for (int fd : {taken, server})
-                    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-                peers[taken] = server;
-                peers[server] = taken;
-            } else {
-                for (int fd : {taken, server}) {
-                    if (fd >= 0)
-                        ::close(fd);
-                }
-            }
-        }
-        for (std::size_t i = 2; i < watched.size(); ++i) {
-            if (!watched[i].revents)
-                continue;
-            const int fd = watched[i].fd;
-            const auto found = peers.find(fd);
-            if (found == peers.end())
-                continue;  // closed with its peer in this round
-            char buffer[16384];
-            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-            if (got > 0 && writeAll(found->second, buffer, got))
-                continue;
-            const int peer = found->second;
-            peers.erase(fd);
-            peers.erase(peer);
-            ::close(fd);
-            ::close(peer);
-        }
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in to = inet("127.0.0.1", serverPort);
+    if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        ::close(taken);
+        if (server >= 0)
+            ::close(server);
+        return;
     }
-    for (const auto& [fd, peer] : peers)
-        ::close(fd);
-    ::close(listener);
+    // A side that takes nothing (its link dropped, its buffer full) ends the pair rather than the
+    // relay.
+    const timeval patience{1, 0};
+    for (int fd : {taken, server}) {
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        service.watch(fd);
+    }
+    m_peers[taken] = server;
+    m_peers[server] = taken;
+}
+
+void DroppingNetwork::pass(SocketService& service, int from)
+{
+    const int to = m_peers.at(from);
+    char buffer[16384];
+    const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
+    if (got > 0 && writeAll(to, buffer, got))
+        return;
+    m_peers.erase(from);
+    m_peers.erase(to);
+    service.forget(from);
+    service.forget(to);
 }
 
 DroppingNetwork::NearSide::NearSide(const DroppingNetwork& network) : m_home(network.m_homeNamespace)

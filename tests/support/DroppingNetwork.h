@@ -1,10 +1,12 @@
 #pragma once
 
+#include "support/SocketService.h"
+
 #include <QProcess>
 #include <QString>
 
-#include <atomic>
-#include <thread>
+#include <map>
+#include <memory>
 
 // A network of the test's own between the test and a server on loopback: two network namespaces
 // of their own (no name, gone with the object) joined by a veth pair. On the far side a relay
@@ -42,7 +44,9 @@ private:
     bool make(quint16 serverPort);
     // A command in the namespace that `holder` keeps; false (with m_whyNot) when it fails.
     bool inNamespace(const QProcess& holder, const QStringList& command);
-    void relay(int listener, quint16 serverPort);
+    // Joins a connection taken on the far side to a new one to the server, made at home.
+    void join(SocketService& service, int taken, quint16 serverPort);
+    void pass(SocketService& service, int from);
 
     // Each keeps a namespace of its own until the namespace is open here.
     QProcess m_nearHolder;
@@ -50,8 +54,8 @@ private:
     int m_nearNamespace = -1;
     int m_farNamespace = -1;
     int m_homeNamespace = -1;
-    int m_wake[2] = {-1, -1};
     quint16 m_farPort = 0;
-    std::thread m_relay;
     QString m_whyNot;
+    std::map<int, int> m_peers;  // on the relay's thread: each end of a joined pair to the other
+    std::unique_ptr<SocketService> m_relay;
 };

@@ -3,15 +3,7 @@
 #include <QByteArray>
 #include <QtEndian>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include <map>
-#include <vector>
 
 namespace {
 
@@ -76,93 +68,53 @@ bool sendAll(int fd, const QByteArray& bytes)
 
 SilentTdsServer::SilentTdsServer()
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof at;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0 ||
-        ::pipe2(m_wake, O_CLOEXEC) != 0) {
-        if (listener >= 0)
-            ::close(listener);
+    const int listener = SocketService::listenOn("127.0.0.1", m_port);
+    if (listener < 0) {
+        m_port = 0;
         return;
     }
-    m_port = ntohs(at.sin_port);
-    m_thread = std::thread([this, listener] { serve(listener); });
+    m_service = std::make_unique<SocketService>(
+        listener, [](SocketService& service, int connection) { service.watch(connection); },
+        [this](SocketService& service, int connection) { take(service, connection); });
 }
 
-SilentTdsServer::~SilentTdsServer()
-{
-    if (m_thread.joinable()) {
-        (void)::write(m_wake[1], "x", 1);
-        m_thread.join();
-    }
-    for (int fd : m_wake) {
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
+SilentTdsServer::~SilentTdsServer() = default;
 
-void SilentTdsServer::serve(int listener)
+void SilentTdsServer::take(SocketService& service, int connection)
 {
+    char buffer[8192];
+    const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+    if (got <= 0) {
+        m_received.erase(connection);
+        m_messages.erase(connection);
+        service.forget(connection);
+        return;
+    }
     // Statements come as UTF-16 text, in a batch or a remote procedure call.
-    const QString table = QStringLiteral("bookUsers");
-    const QByteArray accountTable(reinterpret_cast<const char*>(table.utf16()), int(table.size() * 2));
-    std::map<int, QByteArray> received;  // each connection's bytes not yet taken as a packet
-    std::map<int, QByteArray> messages;  // and its message so far
-    for (;;) {
-        std::vector<pollfd> watched = {{m_wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
-        for (const auto& [fd, bytes] : received)
-            watched.push_back({fd, POLLIN, 0});
-        if (::poll(watched.data(), watched.size(), -1) < 0)
-            continue;
-        if (watched[0].revents)
+    static const QString table = QStringLiteral("bookUsers");
+    static const QByteArray accountTable(reinterpret_cast<const char*>(table.utf16()), int(table.size() * 2));
+    QByteArray& bytes = m_received[connection];
+    QByteArray& message = m_messages[connection];
+    bytes.append(buffer, int(got));
+    // Whole packets, each message answered once it ends.
+    while (bytes.size() >= 8) {
+        const int length = qFromBigEndian<quint16>(bytes.constData() + 2);
+        if (length < 8 || bytes.size() < length)
             break;
-        if (watched[1].revents & POLLIN) {
-            const int taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (taken >= 0)
-                received[taken];
-        }
-        for (std::size_t i = 2; i < watched.size(); ++i) {
-            if (!watched[i].revents)
-                continue;
-            const int fd = watched[i].fd;
-            char buffer[8192];
-            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-            if (got <= 0) {
-                received.erase(fd);
-                messages.erase(fd);
-                ::close(fd);
-                continue;
-            }
-            QByteArray& bytes = received[fd];
-            QByteArray& message = messages[fd];
-            bytes.append(buffer, int(got));
-            // Whole packets, each answered once its message ends.
-            while (bytes.size() >= 8) {
-                const int length = qFromBigEndian<quint16>(bytes.constData() + 2);
-                if (length < 8 || bytes.size() < length)
-                    break;
-                const char type = bytes.at(0);
-                const bool last = bytes.at(1) & kEndOfMessage;
-                message += bytes.mid(8, length - 8);
-                bytes.remove(0, length);
-                if (!last)
-                    continue;
-                if (type == kPreLogin)
-                    sendAll(fd, packet(kReply, preLoginReply()));
-                else if (type == kLogin)
-                    sendAll(fd, packet(kReply, loginReply()));
-                else if (message.contains(accountTable))
-                    ++m_statementsHeld;
-                else
-                    sendAll(fd, packet(kReply, done()));
-                message.clear();
-            }
-        }
+        const char type = bytes.at(0);
+        const bool last = bytes.at(1) & kEndOfMessage;
+        message += bytes.mid(8, length - 8);
+        bytes.remove(0, length);
+        if (!last)
+            continue;
+        if (type == kPreLogin)
+            sendAll(connection, packet(kReply, preLoginReply()));
+        else if (type == kLogin)
+            sendAll(connection, packet(kReply, loginReply()));
+        else if (message.contains(accountTable))
+            ++m_statementsHeld;
+        else
+            sendAll(connection, packet(kReply, done()));
+        message.clear();
     }
-    for (const auto& [fd, bytes] : received)
-        ::close(fd);
-    ::close(listener);
 }

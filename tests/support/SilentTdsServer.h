@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QtGlobal>
+#include "support/SocketService.h"
+
+#include <QByteArray>
 
 #include <atomic>
-#include <thread>
+#include <map>
+#include <memory>
 
 // A stand-in of SQL Server on 127.0.0.1 that lets FreeTDS log in and then never answers a
 // statement on bookUsers: it completes the TDS handshake (pre-login without encryption, then a
@@ -24,10 +27,13 @@ public:
     int statementsHeld() const { return m_statementsHeld; }
 
 private:
-    void serve(int listener);
+    void take(SocketService& service, int connection);
 
-    int m_wake[2] = {-1, -1};
     quint16 m_port = 0;
     std::atomic<int> m_statementsHeld{0};
-    std::thread m_thread;
+    // On the service's thread: each connection's bytes not yet taken as a packet, and its
+    // message so far.
+    std::map<int, QByteArray> m_received;
+    std::map<int, QByteArray> m_messages;
+    std::unique_ptr<SocketService> m_service;  // last: it serves the rest
 };
