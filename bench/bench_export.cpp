@@ -1,9 +1,10 @@
 // Export of a full catalogue (32,767 books x 15 columns, the most the export addresses) through
-// the workbook layer, the way the export writes it: per cell the text without format, then the
-// bordered format. Each format runs in a child process of its own so that peak memory figures
-// do not mix; the table gives the median (and the fastest) of the runs.
+// the workbook layer, the way the export writes it: per cell the text made fit for a cell, written
+// without format, then the bordered format. Each format runs in a child process of its own so
+// that peak memory figures do not mix; the table gives the median (and the fastest) of the runs.
 //
 //   bench_export [--runs N] [--dir FOLDER]
+#include "platform/workbook/CellText.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QCoreApplication>
@@ -149,7 +150,7 @@ int runChild(const QString& kindName, const QString& folder)
     wb::Sheet* sheet = book->addSheet(QStringLiteral("Sheet1"));
     for (int row = 0; row <= kBooks; ++row) {
         for (int col = 0; col < kColumns; ++col) {
-            sheet->writeStr(row, col, texts[std::size_t(row) * kColumns + col]);
+            sheet->writeStr(row, col, wb::fitToCell(texts[std::size_t(row) * kColumns + col]).text);
             sheet->setCellFormat(row, col, format);
         }
     }

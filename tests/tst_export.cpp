@@ -16,8 +16,6 @@
 
 using wb::Kind;
 
-Q_DECLARE_METATYPE(wb::Kind)
-
 namespace {
 const QStringList kThin{QStringLiteral("thin"), QStringLiteral("thin"), QStringLiteral("thin"), QStringLiteral("thin")};
 
@@ -40,6 +38,16 @@ int rowsInFile(const QString& file, Kind kind)
     return python.readAllStandardOutput().trimmed().toInt();
 }
 
+// 40,000 units, with a surrogate pair across a cell's limit of 32,767: the cut keeps 32,766 units.
+const QString kOverlongSummary = QString(32766, QChar(u'书')) + QStringLiteral("😀") + QString(40000 - 32768, QLatin1Char('x'));
+const QString kCutSummary = QString(32766, QChar(u'书'));
+constexpr int kSummaryColumn = 10;  // 内容简介 in the sheet
+
+void setSummary(MainWindowFixture& f, const QString& isbn, const QString& summary)
+{
+    f.folder().exec(QStringLiteral("update MainData set 内容简介 = ? where ISBN书号 = ?"), {summary, isbn});
+}
+
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -56,12 +64,7 @@ private Q_SLOTS:
         MessageBox::clearShown();
     }
 
-    void catalogueToSheet_data()
-    {
-        QTest::addColumn<Kind>("kind");
-        QTest::newRow("xls") << Kind::Xls;
-        QTest::newRow("xlsx") << Kind::Xlsx;
-    }
+    void catalogueToSheet_data() { addKindRows(); }
 
     void catalogueToSheet()
     {
@@ -99,6 +102,71 @@ private Q_SLOTS:
         QCOMPARE(sheet.cells.value({2, 12}).type, QStringLiteral("text"));
         // The export changes nothing in the catalogue.
         QCOMPARE(f.folder().scalar(QStringLiteral("select count(*) from MainData")), QStringLiteral("2"));
+    }
+
+    // A text longer than a cell holds is cut there, never inside a surrogate pair: the row is
+    // complete and the box says what was cut.
+    void overlongTextIsCut_data() { addKindRows(); }
+
+    void overlongTextIsCut()
+    {
+        QFETCH(Kind, kind);
+        MainWindowFixture f;
+        f.folder().addBook(QStringLiteral("9787020002207"), 1, QStringLiteral("2026-01-01 08:00:00"),
+                           QStringLiteral("红楼梦"));
+        setSummary(f, QStringLiteral("9787020002207"), kOverlongSummary);
+        f.show();
+        QCOMPARE(f.DG1()->TextMatrix(0, kSummaryColumn + 1), QStringLiteral("内容简介"));
+        const QString file = f.folder().path() + QStringLiteral("/books") + extension(kind);
+        exportFromMenu(f, file);
+
+        QCOMPARE(MessageBox::shownTexts(),
+                 QStringList{QStringLiteral("数据导出完成, 但有 1 个单元格的文字超过了单元格能容纳的 32767 个字符, "
+                                            "超出的部分没有导出。")});
+        const ReadBack read = readBack(file, kind);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        const ReadSheet& sheet = read.sheets.first();
+        QCOMPARE(sheet.cells.size(), 2 * 15);
+        for (int c = 0; c < 15; ++c) {
+            const ReadCell cell = sheet.cells.value({1, c});
+            QCOMPARE(cell.text, c == kSummaryColumn ? kCutSummary : f.DG1()->TextMatrix(1, c + 1));
+            QCOMPARE(cell.borders, kThin);
+        }
+    }
+
+    // The box names each kind of change once, with its count; only .xls is advised to be .xlsx.
+    void completionMessages_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QList<int>>("counts");  // rows left out, cells cut, cells replaced
+        QTest::addColumn<QString>("message");
+        QTest::newRow("complete") << Kind::Xlsx << QList<int>{0, 0, 0} << "数据导出完成";
+        QTest::newRow("xls rows") << Kind::Xls << QList<int>{7, 0, 0}
+                                  << "数据导出完成, 但有 7 行超出了该文件格式的容量, 没有导出。"
+                                     "要导出全部图书, 请保存为 .xlsx 文件。";
+        QTest::newRow("xlsx rows") << Kind::Xlsx << QList<int>{7, 0, 0}
+                                   << "数据导出完成, 但有 7 行超出了该文件格式的容量, 没有导出。";
+        QTest::newRow("replaced") << Kind::Xls << QList<int>{0, 0, 2}
+                                  << "数据导出完成, 但有 2 个单元格含有无效字符, 已替换为 \"\uFFFD\"。";
+        QTest::newRow("all three") << Kind::Xls << QList<int>{1, 3, 2}
+                                   << "数据导出完成, 但有 1 行超出了该文件格式的容量, 没有导出。"
+                                      "要导出全部图书, 请保存为 .xlsx 文件。"
+                                      "另有 3 个单元格的文字超过了单元格能容纳的 32767 个字符, 超出的部分没有导出。"
+                                      "另有 2 个单元格含有无效字符, 已替换为 \"\uFFFD\"。";
+    }
+
+    void completionMessages()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QList<int>, counts);
+        QFETCH(QString, message);
+        catalogue::ExportResult result;
+        result.saved = true;
+        result.kind = kind;
+        result.rowsLeftOut = counts[0];
+        result.cellsCut = counts[1];
+        result.cellsReplaced = counts[2];
+        QCOMPARE(catalogue::completionMessage(result), message);
     }
 
     void headerOnlyGridSavesAnEmptySheet()
@@ -188,21 +256,30 @@ private Q_SLOTS:
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
             "insert into MainData select 'B' || i, '书' || i, '', '', '', '', '', '', '', '', '', '', 1, "
             "'2026-01-01 08:00:00', '' from n").arg(books));
+        // Two overlong summaries: in the newest book, and in the oldest, which an .xls sheet leaves out.
+        f.folder().exec(QStringLiteral("update MainData set 录入时间 = '2026-01-02 08:00:00' where ISBN书号 = 'B1'"));
+        f.folder().exec(QStringLiteral("update MainData set 录入时间 = '2025-12-31 08:00:00' where ISBN书号 = 'B2'"));
+        setSummary(f, QStringLiteral("B1"), kOverlongSummary);
+        setSummary(f, QStringLiteral("B2"), kOverlongSummary);
         f.show();
         QCOMPARE(f.DG1()->Rows(), books + 1);
+        QCOMPARE(f.DG1()->TextMatrix(books, 1), QStringLiteral("B2"));
 
         const QString xlsx = f.folder().path() + QStringLiteral("/all.xlsx");
         exportFromMenu(f, xlsx);
-        QCOMPARE(MessageBox::shownTexts(), QStringList{QStringLiteral("数据导出完成")});
+        QCOMPARE(MessageBox::shownTexts(),
+                 QStringList{QStringLiteral("数据导出完成, 但有 2 个单元格的文字超过了单元格能容纳的 32767 个字符, "
+                                            "超出的部分没有导出。")});
         QCOMPARE(rowsInFile(xlsx, Kind::Xlsx), books + 1);
 
         MessageBox::clearShown();
         const QString xls = f.folder().path() + QStringLiteral("/all.xls");
         exportFromMenu(f, xls);
         QCOMPARE(rowsInFile(xls, Kind::Xls), 65536);
-        QCOMPARE(MessageBox::shown().size(), 1);
-        QVERIFY2(MessageBox::shownTexts().first().contains(QString::number(books + 1 - 65536)),
-                 qPrintable(MessageBox::shownTexts().first()));
+        QCOMPARE(MessageBox::shownTexts(),
+                 QStringList{QStringLiteral("数据导出完成, 但有 4465 行超出了该文件格式的容量, 没有导出。"
+                                            "要导出全部图书, 请保存为 .xlsx 文件。"
+                                            "另有 1 个单元格的文字超过了单元格能容纳的 32767 个字符, 超出的部分没有导出。")});
     }
 };
 

@@ -1,10 +1,13 @@
 // The ISBN entry: Enter in the ISBN box and the "查询并保存" button, with the copies tests, the
 // dispatch on the current interface and what the ISBN box and the focus are left with. Which lookup
 // ran, and with which ISBN, is read from the requests the loopback server received.
+#include "support/DatabaseLock.h"
 #include "support/LookupFixture.h"
 #include "support/TestMain.h"
 
 #include "shared/PubVar.h"
+
+#include <QFile>
 
 using loopback::Request;
 
@@ -76,6 +79,59 @@ private Q_SLOTS:
         QCOMPARE(f.books().size(), requested.isEmpty() ? 0 : 1);
         QCOMPARE(f.main().Text1()->text(), isbnBoxAfter);
         QCOMPARE(QApplication::focusWidget() == f.main().Text1(), focusedAfter);
+    }
+
+    // When the load could not open the catalogue, a scan sends nothing and says why in one box.
+    void entryWithTheCatalogueClosed_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("isbnBox");
+        QTest::addColumn<bool>("boxShown");
+        for (const char* way : {"enter", "button"}) {
+            QTest::addRow("%s: file missing", way) << way << "missing" << "9787020024759" << true;
+            QTest::addRow("%s: file locked", way) << way << "locked" << "9787020024759" << true;
+            QTest::addRow("%s: list unreadable", way) << way << "unreadable" << "9787020024759" << true;
+        }
+        // Enter with an empty ISBN box still stops without a word.
+        QTest::newRow("enter: empty ISBN") << "enter" << "missing" << "" << false;
+    }
+
+    void entryWithTheCatalogueClosed()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, damage);
+        QFETCH(QString, isbnBox);
+        QFETCH(bool, boxShown);
+        LookupFixture f(QStringLiteral("接口一"), LookupFixture::LoadLater);
+        PubVar::CurrentInterface.clear();  // as at the program's start
+        std::unique_ptr<DatabaseLock> lock;
+        if (damage == QLatin1String("missing"))
+            QVERIFY(QFile::remove(f.folder().databasePath()));
+        else if (damage == QLatin1String("locked"))
+            lock = std::make_unique<DatabaseLock>(f.folder().databasePath(), testBookPassword());
+        else
+            f.folder().makeBookListUnreadable();  // the load reads the current interface, then fails
+        f.main().show();
+        lock.reset();
+        QCOMPARE(MessageBox::shown().size(), 1);  // the load's own
+        MessageBox::clearShown();
+
+        if (way == QLatin1String("enter"))
+            f.enter(isbnBox);
+        else
+            f.click(isbnBox);
+
+        QCOMPARE(f.server().requestCount(), 0);
+        const QStringList boxes = MessageBox::shownTexts();
+        QCOMPARE(boxes.size(), boxShown ? 1 : 0);
+        if (boxShown) {
+            QVERIFY2(boxes.first().startsWith(QStringLiteral("图书数据库没有打开")) &&
+                         boxes.first().contains(f.folder().databasePath()) &&
+                         boxes.first().contains(QStringLiteral("重新启动")),
+                     qPrintable(boxes.first()));
+        }
+        QCOMPARE(f.main().Text1()->text(), isbnBox);
     }
 
     // Keys other than Enter go into the box untouched; once the copies are corrected, Enter works.

@@ -8,11 +8,13 @@
 #include "shared/MessageBox.h"
 #include "shared/PubVar.h"
 
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace PubVar;
 
@@ -233,8 +235,66 @@ private Q_SLOTS:
         QCOMPARE(f.Text1()->toolTip(), QStringLiteral("输入完整ISBN码并按回车进行查询录入"));
         QCOMPARE(f.Text2()->toolTip(), QStringLiteral("同一种图书的数量"));
         QCOMPARE(f.Text2()->text(), QStringLiteral("1"));
-        QVERIFY(f.SB1()->panelText(2).size() > 0);
+        // As on a Chinese desktop whatever the locale (ctest runs this under a German one).
+        QCOMPARE(f.SB1()->panelText(2), QDate::currentDate().toString(QStringLiteral("yyyy/M/d")));
         QCOMPARE(f.SB1()->panelText(3), QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    }
+
+    // No toolbar button shows a tooltip, its caption included; the ISBN box shows its own.
+    void toolbarButtonsShowNoTooltip()
+    {
+        MainWindowFixture f;
+        f.show();
+        const auto tooltipOver = [](QWidget* widget) {
+            QToolTip::hideText();
+            const QPoint centre = widget->rect().center();
+            QHelpEvent help(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+            QApplication::sendEvent(widget, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QToolBar* toolbar = f.window().findChild<QToolBar*>(QStringLiteral("TB1"));
+        for (QAction* a : toolbar->actions())
+            QVERIFY2(tooltipOver(toolbar->widgetForAction(a)).isEmpty(), qPrintable(a->objectName()));
+        // Last: a tip being hidden stays visible for a moment.
+        QCOMPARE(tooltipOver(f.Text1()), QStringLiteral("输入完整ISBN码并按回车进行查询录入"));
+        QToolTip::hideText();
+    }
+
+    // A right click on the menu bar, the toolbar or the window's own surface opens no menu (Qt's
+    // would hide the toolbar, with no way to show it again).
+    void rightClickOpensNoMenu()
+    {
+        MainWindowFixture f;
+        f.show();
+        QWidget* menuBar = f.window().menuBar();
+        QToolBar* toolbar = f.window().findChild<QToolBar*>(QStringLiteral("TB1"));
+        QWidget* button = toolbar->widgetForAction(toolbar->actions().first());
+        const QList<std::pair<QWidget*, QPoint>> places = {
+            {menuBar, QPoint(menuBar->width() - 10, menuBar->height() / 2)},
+            {toolbar, QPoint(toolbar->width() - 10, toolbar->height() / 2)},
+            {button, button->rect().center()},
+            {&f.window(), QPoint(f.window().width() / 2, toolbar->geometry().bottom())},
+        };
+        for (const auto& [widget, at] : places) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+            QApplication::sendEvent(widget, &click);
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup)
+                popup->close();
+            QVERIFY2(!popup, widget->metaObject()->className());
+        }
+        QVERIFY(toolbar->isVisible());
+    }
+
+    // Opened maximized; restored, the window measures 12195 x 7155 twips with its frame.
+    void restoredOuterSize()
+    {
+        MainWindowFixture f;
+        f.window().Show();
+        QVERIFY(f.window().isMaximized());
+        f.window().showNormal();
+        QTRY_COMPARE(f.window().frameGeometry().size(), QSize(813, 477));
+        QCOMPARE(f.DG1()->size(), QSize(813 - 24, 477 - 240));
     }
 
     void toolbarGapsDoNothingAndExitUnloads()

@@ -6,6 +6,9 @@
 
 #include "shared/MessageBox.h"
 
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QToolBar>
 
 class TestMenuCommands : public QObject {
@@ -53,6 +56,29 @@ private Q_SLOTS:
             QCOMPARE(opened, window);
             QCOMPARE(MessageBox::shownTexts().value(0), box);
         }
+    }
+
+    // The export's Save dialog offers one type, worded once, that shows .xls files; Cancel ends
+    // the export without a word.
+    void exportOffersOneFileType()
+    {
+        MainWindowFixture f;
+        f.show();
+        QStringList types;
+        QStringList patterns;
+        whenModalOpens([&](QWidget* dialog) {
+            QVERIFY(qobject_cast<QFileDialog*>(dialog));
+            const auto* list = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; list && i < list->count(); ++i)
+                types.append(list->itemText(i));
+            if (const auto* files = dialog->findChild<QFileSystemModel*>())
+                patterns = files->nameFilters();
+            static_cast<QFileDialog*>(dialog)->reject();
+        });
+        f.window().findChild<QAction*>(QStringLiteral("DataOut"))->trigger();
+        QCOMPARE(types, QStringList{QStringLiteral("Excel文件(*.xls)")});
+        QCOMPARE(patterns, QStringList{QStringLiteral("*.xls")});
+        QVERIFY(MessageBox::shown().isEmpty());
     }
 };
 

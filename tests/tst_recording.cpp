@@ -1,6 +1,7 @@
 // Recording a looked-up book: a new row or further copies on the ISBN's row, the grid and the total
 // following, the copies box read as a number, the found sound. Read back from the database file
 // with an independent reader.
+#include "support/LookupFixture.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestMain.h"
 
@@ -8,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/sound/SoundPlayer.h"
+#include "shared/PubVar.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -174,6 +176,48 @@ private Q_SLOTS:
                      (QList<QStringList>{{"HELD", "4"}}));
         QCOMPARE(f.gridIsbns(), QStringList{QStringLiteral("HELD")});
         QCOMPARE(f.totalPanel(), QStringLiteral("全部图书: 4"));
+    }
+
+    // Once the book is stored, a grid or a total that cannot be read again is said as such in one
+    // box, never as a failed save: a user told the book was not saved scans it again.
+    void failureAfterTheBookIsStored_data()
+    {
+        QTest::addColumn<bool>("listUnreadable");  // else the total cannot be summed
+        QTest::newRow("list cannot be read again") << true;
+        QTest::newRow("total cannot be summed") << false;
+    }
+
+    void failureAfterTheBookIsStored()
+    {
+        QFETCH(bool, listUnreadable);
+        LookupFixture f;
+        f.folder().addBook(QStringLiteral("HELD"), 4, QStringLiteral("2026-01-01 08:00:00"));
+        f.window().RefreshBookGrid();
+        f.window().ShowBookTotal();
+        if (listUnreadable)
+            f.folder().makeBookListUnreadable();
+        else  // copies beyond what a sum can hold, written by another program
+            f.folder().exec(QStringLiteral("pragma ignore_check_constraints = on; "
+                                           "insert into MainData (ISBN书号, 复本, 录入时间) "
+                                           "values ('HUGE', 9223372036854775807, '2025-01-01 08:00:00')"));
+        f.enter(QStringLiteral("9787020024759"));
+
+        QCOMPARE(f.folder().scalar(QStringLiteral("select 复本 from MainData where ISBN书号 = '9787020024759'")),
+                 QStringLiteral("1"));
+        QCOMPARE(MessageBox::shown().size(), 1);
+        const QString box = MessageBox::shownTexts().first();
+        QVERIFY2(box.startsWith(QStringLiteral("图书已经保存!\n")), qPrintable(box));
+        if (listUnreadable) {
+            QVERIFY2(box.contains(QStringLiteral("无法重新读取图书列表, 表格中仍是先前的内容: no such collation sequence")),
+                     qPrintable(box));
+            QCOMPARE(f.main().gridIsbns(), QStringList{QStringLiteral("HELD")});
+            QCOMPARE(f.main().totalPanel(), QStringLiteral("全部图书: 5"));
+        } else {
+            QVERIFY2(box.endsWith(QStringLiteral("\n无法统计图书总数: integer overflow")), qPrintable(box));
+            QVERIFY(f.main().DG1()->dataSource() == &PubVar::BookList);
+            QCOMPARE(f.main().gridIsbns(), (QStringList{"9787020024759", "HELD", "HUGE"}));
+        }
+        QCOMPARE(f.main().Text1()->text(), QString());
     }
 
     void copiesBeyond32BitsAreRefused()

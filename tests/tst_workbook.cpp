@@ -3,6 +3,7 @@
 #include "support/SpreadsheetReader.h"
 #include "support/TestMain.h"
 
+#include "platform/workbook/CellText.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QDir>
@@ -22,8 +23,6 @@
 using wb::BorderStyle;
 using wb::Kind;
 using wb::Workbook;
-
-Q_DECLARE_METATYPE(wb::Kind)
 
 namespace {
 const QStringList kThinAround{QStringLiteral("thin"), QStringLiteral("thin"), QStringLiteral("thin"),
@@ -129,17 +128,10 @@ private:
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    void addKinds()
-    {
-        QTest::addColumn<Kind>("kind");
-        QTest::newRow("xls") << Kind::Xls;
-        QTest::newRow("xlsx") << Kind::Xlsx;
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    void catalogueRows_data() { addKinds(); }
+    void catalogueRows_data() { addKindRows(); }
     void catalogueRows()
     {
         QFETCH(Kind, kind);
@@ -161,7 +153,7 @@ private Q_SLOTS:
         compareTextCells(read.sheets[0], asCells(rows));
     }
 
-    void unicodeTexts_data() { addKinds(); }
+    void unicodeTexts_data() { addKindRows(); }
     void unicodeTexts()
     {
         QFETCH(Kind, kind);
@@ -195,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(empty.borders, kThinAround);
     }
 
-    void emptySheet_data() { addKinds(); }
+    void emptySheet_data() { addKindRows(); }
     void emptySheet()
     {
         QFETCH(Kind, kind);
@@ -213,7 +205,7 @@ private Q_SLOTS:
 
     // Enough text that the shared string table runs over many CONTINUE records, with strings of
     // every kind (8-bit, UTF-16, surrogate pairs) crossing record boundaries at many offsets.
-    void longStringTable_data() { addKinds(); }
+    void longStringTable_data() { addKindRows(); }
     void longStringTable()
     {
         QFETCH(Kind, kind);
@@ -236,8 +228,9 @@ private Q_SLOTS:
                 text = QString(i % 3, QChar(u'书')) + repeated(pairs, length / 6 + 1);
                 break;
             }
-            const int cut = QChar::isHighSurrogate(text.at(i).unicode()) ? i + 2 : i + 1;  // whole characters
-            rows << QStringList{text, QString::number(i), text.left(cut)};
+            // A prefix of whole characters: one unit more where the prefix would end inside a pair.
+            const bool endsInPair = i < text.size() && text.at(i).isHighSurrogate();
+            rows << QStringList{text, QString::number(i), text.left(endsInPair ? i + 2 : i + 1)};
         }
         rows << QStringList{QString(32767, QLatin1Char('x')), QString(32767, QChar(u'书')),
                             repeated(pairs, 5461) + QStringLiteral("a")};
@@ -265,7 +258,7 @@ private Q_SLOTS:
         compareTextCells(sheet, expected);
     }
 
-    void chineseFileName_data() { addKinds(); }
+    void chineseFileName_data() { addKindRows(); }
     void chineseFileName()
     {
         QFETCH(Kind, kind);
@@ -330,9 +323,57 @@ private Q_SLOTS:
         compareTextCells(read.sheets.value(0), expected);
     }
 
+    // Texts made fit for a cell: cut at 32,767 units, never inside a surrogate pair, and lone
+    // surrogates replaced; each reads back as fitted, and only what changed is reported.
+    void textsFittedToCells_data() { addKindRows(); }
+    void textsFittedToCells()
+    {
+        QFETCH(Kind, kind);
+        const QString pair = QStringLiteral("😀");
+        const QChar high(0xD800);
+        const QChar low(0xDC00);
+        const QString a32765(32765, QLatin1Char('a'));
+        const QString a32766(32766, QLatin1Char('a'));
+        const QString a32767(32767, QLatin1Char('a'));
+        struct Case {
+            QString text;
+            QString fitted;
+            bool cut;
+            bool replaced;
+        };
+        const QList<Case> cases{
+            {QStringLiteral("红楼梦") + pair, QStringLiteral("红楼梦") + pair, false, false},
+            {QString(32767, QChar(u'书')), QString(32767, QChar(u'书')), false, false},
+            {QString(40000, QChar(u'书')), QString(32767, QChar(u'书')), true, false},
+            {a32766 + pair + QStringLiteral("bbb"), a32766, true, false},              // the pair would be split
+            {a32765 + pair + QStringLiteral("bbb"), a32765 + pair, true, false},       // the pair ends at the limit
+            {a32766 + high + QStringLiteral("bbb"), a32766 + u'\uFFFD', true, true},    // a lone half at the limit
+            {a32767 + high + QStringLiteral("bbb"), a32767, true, false},              // only in what is cut off
+            {QStringLiteral("孤") + high + QStringLiteral("立") + low, QStringLiteral("孤\uFFFD立\uFFFD"), false, true},
+            {QString(low) + high + pair, QStringLiteral("\uFFFD\uFFFD") + pair, false, true},  // halves in the wrong order
+        };
+        wb::Format* format = nullptr;
+        auto book = borderedBook(kind, &format);
+        wb::Sheet* sheet = book->addSheet(QStringLiteral("Sheet1"));
+        QMap<CellKey, QString> expected;
+        for (int i = 0; i < cases.size(); ++i) {
+            const wb::CellText cell = wb::fitToCell(cases[i].text);
+            QCOMPARE(cell.text, cases[i].fitted);
+            QVERIFY2(cell.cut == cases[i].cut && cell.replaced == cases[i].replaced, qPrintable(QString::number(i)));
+            QVERIFY(sheet->writeStr(i, 0, cell.text, format));
+            expected.insert({i, 0}, cases[i].fitted);
+        }
+        const QString file = path(QStringLiteral("fitted") + extension(kind));
+        QVERIFY(book->save(file));
+
+        const ReadBack read = readBack(file, kind);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        compareTextCells(read.sheets.value(0), expected);
+    }
+
     // Cells written in any order, formatted before their text, written again: the file holds
     // each cell once with its last text and format.
-    void anyWriteOrder_data() { addKinds(); }
+    void anyWriteOrder_data() { addKindRows(); }
     void anyWriteOrder()
     {
         QFETCH(Kind, kind);
@@ -377,7 +418,7 @@ private Q_SLOTS:
         }
     }
 
-    void severalSheets_data() { addKinds(); }
+    void severalSheets_data() { addKindRows(); }
     void severalSheets()
     {
         QFETCH(Kind, kind);
@@ -406,7 +447,7 @@ private Q_SLOTS:
 
     // Large enough that the FAT outgrows the compound file's header (DIFAT sectors) and with rows
     // well past 32,767.
-    void largeWorkbook_data() { addKinds(); }
+    void largeWorkbook_data() { addKindRows(); }
     void largeWorkbook()
     {
         QFETCH(Kind, kind);
@@ -433,7 +474,7 @@ private Q_SLOTS:
         compareTextCells(read.sheets.value(0), expected);
     }
 
-    void saveReplacesFile_data() { addKinds(); }
+    void saveReplacesFile_data() { addKindRows(); }
     void saveReplacesFile()
     {
         QFETCH(Kind, kind);

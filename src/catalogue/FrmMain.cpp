@@ -18,6 +18,7 @@
 #include "shared/MessageBox.h"
 #include "shared/ProgramFolder.h"
 #include "shared/PubVar.h"
+#include "shared/RestoredSize.h"
 #include "shared/Settings.h"
 #include "shared/Text.h"
 #include "shared/Twips.h"
@@ -46,6 +47,18 @@ const ToolbarButton kToolbar[9] = {
     {"退出", ":/images/exit-cross.png"},
 };
 constexpr int kGridColumn0Twips = 480;
+// The restored window's outer size, its frame included.
+constexpr int kRestoredWidthTwips = 12195;
+constexpr int kRestoredHeightTwips = 7155;
+
+// The toolbar's buttons have no tooltips; Qt would show each button's caption.
+class NoToolTips : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
 }  // namespace
 
 FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::FrmMain>())
@@ -73,12 +86,14 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<U
     m_ui->Text1->installEventFilter(this);
     m_ui->TB1->installEventFilter(this);
     m_ui->centralwidget->installEventFilter(this);
+    new RestoredSize(*this, QSize(twipsToPixels(kRestoredWidthTwips), twipsToPixels(kRestoredHeightTwips)));
 }
 
 FrmMain::~FrmMain() = default;
 
 void FrmMain::buildToolbar()
 {
+    auto* noToolTips = new NoToolTips(m_ui->TB1);
     for (int number = 1; number <= 9; ++number) {
         const ToolbarButton& button = kToolbar[number - 1];
         QAction* action;
@@ -89,7 +104,9 @@ void FrmMain::buildToolbar()
         } else {
             action = m_ui->TB1->addAction(QIcon(QString::fromLatin1(button.icon)), QString::fromUtf8(button.caption));
             // At least the layout's size; wider where a caption needs it.
-            m_ui->TB1->widgetForAction(action)->setMinimumSize(twipsToPixels(1260), twipsToPixels(1080));
+            QWidget* toolButton = m_ui->TB1->widgetForAction(action);
+            toolButton->setMinimumSize(twipsToPixels(1260), twipsToPixels(1080));
+            toolButton->installEventFilter(noToolTips);
             connect(action, &QAction::triggered, this, [this, number] { TB1_ButtonClick(number); });
         }
         action->setObjectName(QStringLiteral("TB1Button%1").arg(number));
@@ -110,7 +127,7 @@ void FrmMain::Show()
 
 void FrmMain::Command2_Click()
 {
-    if (!copiesAccepted())
+    if (!copiesAccepted() || !catalogueOpenForEntry())
         return;
     lookUpAtCurrentInterface(trimBlanks(m_ui->Text1->text()));
     m_ui->Text1->clear();
@@ -129,13 +146,7 @@ void FrmMain::DataClear_Click()
         cleared = false;
         problems.append(QStringLiteral("清空图书失败, 图书没有删除: %1").arg(e.description()));
     }
-    bool shown = true;
-    try {
-        RefreshBookGrid();
-    } catch (const db::DbError& e) {
-        shown = false;
-        problems.append(gridNotRefreshedText(e));
-    }
+    const bool shown = refreshBookGridOrSay(problems);
     if (cleared) {
         setBookTotalPanel(0);
         problems.prepend(QStringLiteral("已经清空全部图书信息!"));
@@ -190,14 +201,8 @@ void FrmMain::DataOut_Click()
     const QString fileName =
         FileDialog::getSaveFileName(this, QString(), QStringLiteral("Excel文件(*.xls)|*.xls"));
     const catalogue::ExportResult result = catalogue::exportGrid(*m_ui->DG1, fileName);
-    if (!result.saved)
-        return;
-    if (result.rowsRefused == 0)
-        MessageBox::information(this, QStringLiteral("数据导出完成"));
-    else
-        MessageBox::information(this, QStringLiteral("数据导出完成, 但有 %1 行超出了该文件格式的容量, 没有导出。"
-                                                     "要导出全部图书, 请保存为 .xlsx 文件。")
-                                          .arg(result.rowsRefused));
+    if (result.saved)
+        MessageBox::information(this, catalogue::completionMessage(result));
 }
 
 void FrmMain::DG1_GotFocus()
@@ -313,7 +318,7 @@ void FrmMain::Text1_KeyPress(int keyAscii)
     if (!copiesAccepted())
         return;
     const QString isbn = trimBlanks(m_ui->Text1->text());
-    if (isbn.isEmpty())
+    if (isbn.isEmpty() || !catalogueOpenForEntry())
         return;
     lookUpAtCurrentInterface(isbn);
     m_ui->Text1->clear();
@@ -344,6 +349,17 @@ void FrmMain::setBookTotalPanel(qint64 total)
     m_ui->SB1->setPanelText(1, catalogue::bookTotalText(total));
 }
 
+bool FrmMain::refreshBookGridOrSay(QStringList& problems)
+{
+    try {
+        RefreshBookGrid();
+        return true;
+    } catch (const db::DbError& e) {
+        problems.append(gridNotRefreshedText(e));
+        return false;
+    }
+}
+
 void FrmMain::showBookTotalOrSay(QStringList& problems)
 {
     try {
@@ -372,6 +388,18 @@ bool FrmMain::copiesAccepted()
         return false;
     }
     return true;
+}
+
+bool FrmMain::catalogueOpenForEntry()
+{
+    if (catalogueOpen())
+        return true;
+    // The load opens the catalogue once; nothing opens it again while the program runs.
+    MessageBox::information(this, QStringLiteral("图书数据库没有打开, 不能查询和保存图书。\n"
+                                                 "图书数据库只在程序启动时打开: 请检查文件 %1 "
+                                                 "是否存在、是否被其他程序占用或已损坏, 然后重新启动程序。")
+                                      .arg(catalogue::bookDatabasePath()));
+    return false;
 }
 
 void FrmMain::lookUpAtCurrentInterface(const QString& isbn)
@@ -444,8 +472,14 @@ catalogue::CopiesReading FrmMain::ReadCopies() const
 void FrmMain::RecordBook(const QString& isbn, const BookRecord& book, qint32 copies)
 {
     catalogue::BookRecorder(BookDb).record(isbn, book, copies);
-    RefreshBookGrid();
-    ShowBookTotal();
+    // The book is stored: what cannot be shown now is said as such, never as a failed save.
+    QStringList problems;
+    refreshBookGridOrSay(problems);
+    showBookTotalOrSay(problems);
+    if (!problems.isEmpty()) {
+        problems.prepend(QStringLiteral("图书已经保存!"));
+        MessageBox::information(this, problems.join(QLatin1Char('\n')));
+    }
 }
 
 // ---- Qt events to the handlers -------------------------------------------------------------
@@ -456,11 +490,8 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             Text1_KeyPress(13);
-    } else if (watched == m_ui->TB1) {
-        if (event->type() == QEvent::ToolTip)
-            return true;  // the toolbar's buttons have no tooltips
-        if (event->type() == QEvent::MouseButtonRelease)
-            TB1_Click();
+    } else if (watched == m_ui->TB1 && event->type() == QEvent::MouseButtonRelease) {
+        TB1_Click();
     } else if (watched == m_ui->centralwidget && event->type() == QEvent::MouseButtonRelease) {
         Form_Click();
     }
@@ -480,6 +511,12 @@ void FrmMain::changeEvent(QEvent* event)
         Form_GotFocus();
     else if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
+}
+
+QMenu* FrmMain::createPopupMenu()
+{
+    // No menu to hide the toolbar with: nothing would show it again.
+    return nullptr;
 }
 
 void FrmMain::closeEvent(QCloseEvent* event)

@@ -38,7 +38,8 @@ public:
 
     // What both lookups run once a reply describes a book: the found sound (never blocks, never
     // reports), the copies box read at that moment, and the book written to MainData followed by the
-    // grid and the total (throws db::DbError on a failing step).
+    // grid and the total. Throws db::DbError when the book could not be stored; once it is, a grid
+    // or total that cannot be read again is said in one box.
     void PlayFoundSound();
     catalogue::CopiesReading ReadCopies() const;
     void RecordBook(const QString& isbn, const BookRecord& book, qint32 copies);
@@ -51,6 +52,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    QMenu* createPopupMenu() override;
 
 private:
     // Look one ISBN up at a data interface and record the book it describes; true when recorded.
@@ -80,10 +82,13 @@ private:
     bool copiesAccepted();
     void lookUpAtCurrentInterface(const QString& isbn);
     bool lookUp(const catalogue::IsbnInterface& dataInterface, const QString& isbn);
-    // BookDb and BookList open: the window has not been unloaded meanwhile.
+    // BookDb and BookList open: the load succeeded and the window has not been unloaded meanwhile.
     bool catalogueOpen() const;
+    // The entry's check before any request: a closed catalogue is said in a box.
+    bool catalogueOpenForEntry();
     void setBookTotalPanel(qint64 total);
     // For the commands that go on after a failing step: what failed goes into the one box they show.
+    bool refreshBookGridOrSay(QStringList& problems);
     void showBookTotalOrSay(QStringList& problems);
     static QString gridNotRefreshedText(const db::DbError& error);
 

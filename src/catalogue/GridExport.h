@@ -18,12 +18,19 @@ namespace catalogue {
 // ".xls" or "xlsx" as the name's last four characters, compared exactly; none otherwise.
 std::optional<wb::Kind> workbookKindFor(const QString& fileName);
 
+// What the saved file holds of the grid, where it differs from what the grid shows.
 struct ExportResult {
     bool saved = false;
-    int rowsRefused = 0;  // rows of which a cell did not fit the workbook (beyond the .xls rows, say)
+    wb::Kind kind = wb::Kind::Xls;
+    int rowsLeftOut = 0;    // rows the sheet refused: beyond the kind's rows (65,536 in .xls)
+    int cellsCut = 0;       // texts longer than a cell holds, written up to its limit
+    int cellsReplaced = 0;  // texts with lone surrogates, written with U+FFFD in their place
 };
 
 // Ends without saving when the name asks for no kind or the library gives no workbook or sheet.
 ExportResult exportGrid(const grid::FlexGrid& grid, const QString& fileName);
+
+// The box after a save: "数据导出完成", and what of the grid the file leaves out or changed.
+QString completionMessage(const ExportResult& result);
 
 }  // namespace catalogue

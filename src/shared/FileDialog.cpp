@@ -19,13 +19,19 @@ Hook& hook()
     return h;
 }
 
-// "desc|*.a|desc2|*.b" -> "desc (*.a);;desc2 (*.b)"
+// "desc|*.a|desc2 (*.b)|*.b" -> "desc (*.a);;desc2 (*.b)". Qt shows a filter's whole text and
+// reads its patterns from the parentheses at its end, so a description that already ends with
+// its own pattern is shown as it is.
 QString toQtFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        entries.append(parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString ownPattern = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
+        entries.append(description.endsWith(ownPattern) ? description
+                                                         : description + QLatin1Char(' ') + ownPattern);
+    }
     return entries.join(QStringLiteral(";;"));
 }
 }  // namespace

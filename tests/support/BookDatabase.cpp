@@ -136,3 +136,14 @@ void TestProgramFolder::addBook(const QString& isbn, int copies, const QString& 
                         "'', '', '', 'I247', ?, ?, '')"),
          {isbn, title.isEmpty() ? QStringLiteral("书名") + isbn : title, isbn, copies, entryTime});
 }
+
+void TestProgramFolder::makeBookListUnreadable() const
+{
+    // Without the index on the column, writing a row never compares entry times; dropping it also
+    // tells every open connection to read the changed schema.
+    exec(QStringLiteral("pragma writable_schema = on; "
+                        "update sqlite_master set sql = replace(sql, 'DATETIME', 'DATETIME collate 外来排序') "
+                        "where name = 'MainData'; "
+                        "pragma writable_schema = off; "
+                        "drop index MainData_EntryTime"));
+}

@@ -25,6 +25,11 @@ public:
     // A book with a given entry time ("yyyy-MM-dd HH:mm:ss"); the other texts derived from the ISBN.
     void addBook(const QString& isbn, int copies, const QString& entryTime, const QString& title = {}) const;
 
+    // Damages the file as another program might: the entry-time column names a collation this
+    // program does not have. The book list, ordered by entry time, can no longer be read; single
+    // books can still be looked up, added and summed.
+    void makeBookListUnreadable() const;
+
 private:
     QTemporaryDir m_dir;
 };

@@ -19,7 +19,7 @@ QByteArray jsonString(const QString& text)
 }
 }  // namespace
 
-LookupFixture::LookupFixture(const QString& interfaceName)
+LookupFixture::LookupFixture(const QString& interfaceName, Load load)
 {
     if (!m_server.listen())
         qFatal("loopback server: %s", qPrintable(m_server.errorString()));
@@ -32,7 +32,8 @@ LookupFixture::LookupFixture(const QString& interfaceName)
     });
     m_main.folder().exec(QStringLiteral("update API set 当前接口 = case 接口名称 when ? then '是' else '否' end"),
                          {interfaceName});
-    m_main.show();
+    if (load == LoadNow)
+        m_main.show();
 }
 
 void LookupFixture::enter(const QString& isbnBoxText)

@@ -16,8 +16,11 @@ public:
     static const QString kAppCode;
     static const QString kAppKey;
 
+    enum Load { LoadNow, LoadLater };
+
     // interfaceName: the API row made current before the load ("接口一", "接口二" or "" for none).
-    explicit LookupFixture(const QString& interfaceName = QStringLiteral("接口一"));
+    // LoadLater leaves the window unloaded, for a test to prepare the folder and call main().show().
+    explicit LookupFixture(const QString& interfaceName = QStringLiteral("接口一"), Load load = LoadNow);
 
     MainWindowFixture& main() { return m_main; }
     FrmMain& window() { return m_main.window(); }

@@ -6,12 +6,20 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 using wb::Kind;
 
 QString extension(Kind kind)
 {
     return kind == Kind::Xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx");
+}
+
+void addKindRows()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("xls") << Kind::Xls;
+    QTest::newRow("xlsx") << Kind::Xlsx;
 }
 
 ReadBack readBack(const QString& savedFile, Kind kind)

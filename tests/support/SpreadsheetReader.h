@@ -3,8 +3,11 @@
 #include "platform/workbook/Workbook.h"
 
 #include <QMap>
+#include <QMetaType>
 #include <QPair>
 #include <QStringList>
+
+Q_DECLARE_METATYPE(wb::Kind)
 
 // Spreadsheets read back by an independent reader (python3-xlrd with formatting for .xls,
 // python3-openpyxl for .xlsx), never by the program's own code.
@@ -37,4 +40,6 @@ struct ReadBack {
 };
 
 QString extension(wb::Kind kind);
+// For a test run once for each kind: the data column "kind", a row "xls" and a row "xlsx".
+void addKindRows();
 ReadBack readBack(const QString& file, wb::Kind kind);

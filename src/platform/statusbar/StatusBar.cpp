@@ -48,7 +48,8 @@ QLabel* StatusBar::addPanel(const QString& name, int widthTwips)
 void StatusBar::showClock()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    m_date->setText(QLocale::system().toString(now.date(), QLocale::ShortFormat));
+    // As on a Chinese desktop, whatever the process's locale.
+    m_date->setText(QLocale(QLocale::Chinese, QLocale::China).toString(now.date(), QLocale::ShortFormat));
     m_time->setText(now.toString(QStringLiteral("HH:mm")));
     // Wake again just after the next minute begins.
     const int msIntoMinute = now.time().second() * 1000 + now.time().msec();

@@ -8,8 +8,8 @@ class QTimer;
 namespace statusbar {
 
 // The main window's status bar: panel 1 holds a text the program sets, panel 2 the current date
-// (the system's short form), panel 3 the current time in hours and minutes, which the bar keeps
-// current by itself. Each panel has a fixed width.
+// (the short form of a Chinese desktop), panel 3 the current time in hours and minutes, which the
+// bar keeps current by itself. Each panel has a fixed width.
 class StatusBar : public QStatusBar {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #include "platform/workbook/StringPool.h"
 
+#include "platform/workbook/CellText.h"
+
 #include <QHash>
 #include <QString>
 
@@ -12,46 +14,6 @@ quint32 hashOf(QStringView text)
 {
     return static_cast<quint32>(qHash(text, 0));
 }
-
-bool hasSurrogate(QStringView text)
-{
-    const char16_t* units = text.utf16();
-    unsigned found = 0;  // no branch a unit: most texts have no surrogate at all
-    for (qsizetype i = 0; i < text.size(); ++i)
-        found |= unsigned(units[i] - 0xD800u) < 0x800u;
-    return found != 0;
-}
-
-bool hasLoneSurrogate(QStringView text)
-{
-    if (!hasSurrogate(text))
-        return false;
-    const char16_t* units = text.utf16();
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (!QChar::isSurrogate(units[i]))
-            continue;
-        if (QChar::isHighSurrogate(units[i]) && i + 1 < size && QChar::isLowSurrogate(units[i + 1]))
-            ++i;
-        else
-            return true;
-    }
-    return false;
-}
-
-QString withoutLoneSurrogates(QStringView text)
-{
-    QString result = text.toString();
-    for (qsizetype i = 0; i < result.size(); ++i) {
-        if (!result.at(i).isSurrogate())
-            continue;
-        if (result.at(i).isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate())
-            ++i;
-        else
-            result[i] = QChar::ReplacementCharacter;
-    }
-    return result;
-}
 }  // namespace
 
 StringPool::StringPool()
@@ -61,10 +23,10 @@ StringPool::StringPool()
 
 quint32 StringPool::intern(QStringView text)
 {
-    if (text.size() > kMaxLength)
+    if (text.size() > kMaxCellText)
         return kNone;
     if (hasLoneSurrogate(text))
-        return intern(withoutLoneSurrogates(text));
+        return intern(withLoneSurrogatesReplaced(text));
     const quint32 hash = hashOf(text);
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = hash & mask;

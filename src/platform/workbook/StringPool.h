@@ -13,8 +13,6 @@ namespace wb {
 class StringPool {
 public:
     static constexpr quint32 kNone = 0xFFFFFFFFu;
-    // The longest text a cell holds, in UTF-16 units.
-    static constexpr int kMaxLength = 32767;
 
     StringPool();
 

@@ -22,10 +22,10 @@ public:
 class Sheet {
 public:
     virtual ~Sheet() = default;
-    // Writes a string cell. A null format keeps the format the cell has (none for a new cell).
-    // False, and nothing written, for a cell outside the kind's rows and columns (.xls 65,536 x 256,
-    // .xlsx 1,048,576 x 16,384), a text longer than a cell holds (32,767 UTF-16 units) or a format
-    // of another workbook.
+    // Writes a string cell, a lone surrogate in it as U+FFFD. A null format keeps the format the
+    // cell has (none for a new cell). False, and nothing written, for a cell outside the kind's rows
+    // and columns (.xls 65,536 x 256, .xlsx 1,048,576 x 16,384), a text longer than a cell holds
+    // (32,767 UTF-16 units; fitToCell in CellText.h cuts it) or a format of another workbook.
     virtual bool writeStr(int row, int col, const QString& text, Format* format = nullptr) = 0;
     // Gives a cell a format (null: none); a cell without a value becomes an empty formatted cell.
     // Ignored for a cell outside the sheet or a format of another workbook.

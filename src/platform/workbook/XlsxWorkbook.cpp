@@ -1,5 +1,7 @@
 #include "platform/workbook/XlsxWorkbook.h"
 
+#include "platform/workbook/CellText.h"
+
 #include "platform/workbook/PendingFile.h"
 #include "platform/workbook/ScratchFolder.h"
 
@@ -41,7 +43,7 @@ bool XlsxWorkbook::writeTo(PendingFile& file)
     }
 
     QStringEncoder toUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QByteArray utf8(int(toUtf8.requiredSpace(StringPool::kMaxLength)) + 1, Qt::Uninitialized);
+    QByteArray utf8(int(toUtf8.requiredSpace(kMaxCellText)) + 1, Qt::Uninitialized);
     auto encoded = [&](QStringView text) {
         *toUtf8.appendToBuffer(utf8.data(), text) = '\0';
         return utf8.constData();
