@@ -42,17 +42,29 @@ bool isApplicationEnding()
     return applicationEnding;
 }
 
-// Runs `step` on the connection registry, unless the application is ending: the thread then
-// waits for the process to end, which takes it down with everything else.
-template <typename Step>
-void unlessApplicationEnding(Step step)
+// A link's thread that finds the application ending waits for the process to end, which takes
+// it down with everything else.
+void stopIfApplicationEnding(std::unique_lock<std::mutex>& lock)
+{
+    if (!applicationEnding)
+        return;
+    lock.unlock();
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void stopIfApplicationEnding()
 {
     std::unique_lock<std::mutex> lock(exitMutex);
-    if (applicationEnding) {
-        lock.unlock();
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::hours(1));
-    }
+    stopIfApplicationEnding(lock);
+}
+
+// Runs `step` on Qt SQL's connection registry while the exit cannot begin tearing it down.
+template <typename Step>
+void onConnectionRegistry(Step step)
+{
+    std::unique_lock<std::mutex> lock(exitMutex);
+    stopIfApplicationEnding(lock);
     step();
 }
 
@@ -76,7 +88,7 @@ struct OdbcLink::Shared {
 void OdbcLink::serve(const std::shared_ptr<Shared>& shared, const QString& name)
 {
     QSqlDatabase database;
-    unlessApplicationEnding([&] { database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name); });
+    onConnectionRegistry([&] { database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name); });
     for (;;) {
         std::shared_ptr<PendingCall> next;
         {
@@ -99,10 +111,10 @@ void OdbcLink::serve(const std::shared_ptr<Shared>& shared, const QString& name)
         shared->changed.notify_all();
     }
 
-    unlessApplicationEnding([] {});
+    stopIfApplicationEnding();
     database.close();
     // The last reference first, so that removing the connection finds it no longer in use.
-    unlessApplicationEnding([&] {
+    onConnectionRegistry([&] {
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
     });
