@@ -589,7 +589,8 @@ private Q_SLOTS:
         }
         if (fault == QLatin1String("dropped")) {
             network = std::make_unique<DroppingNetwork>(qEnvironmentVariable("PGPORT").toUShort());
-            QVERIFY2(network->whyNot().isEmpty(), qPrintable(network->whyNot()));
+            if (!network->whyNot().isEmpty())
+                QSKIP(qPrintable(QStringLiteral("no network of the test's own here: ") + network->whyNot()));
             settings().accountConnectionString =
                 connectionStringTo(f.accounts().connectionString(), network->farPort(), f.accounts().password())
                     .replace(QStringLiteral("server=127.0.0.1"), QStringLiteral("server=") + network->farAddress());

@@ -80,9 +80,14 @@ bool DroppingNetwork::make(quint16 serverPort)
         return QStringLiteral("/proc/%1/ns/net").arg(holder.processId());
     };
     const QByteArray home = namespaceId(QStringLiteral("/proc/self/ns/net"));
-    for (const QProcess* holder : {&m_nearHolder, &m_farHolder}) {
-        for (int i = 0; i < 250 && namespaceId(namespaceOf(*holder)) == home; ++i)
-            ::usleep(20000);
+    for (QProcess* holder : {&m_nearHolder, &m_farHolder}) {
+        for (int i = 0; i < 250 && namespaceId(namespaceOf(*holder)) == home; ++i) {
+            // Without the right to make one (not root), unshare ends at once.
+            if (holder->waitForFinished(20)) {
+                m_whyNot = QString::fromLocal8Bit(holder->readAllStandardError()).trimmed();
+                return false;
+            }
+        }
     }
     const QString far = QString::number(m_farHolder.processId());
     if (!inNamespace(m_nearHolder, {QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("add"), nearInterface,
@@ -111,7 +116,7 @@ bool DroppingNetwork::make(quint16 serverPort)
         m_whyNot = QStringLiteral("setns: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
-    const int listener = SocketService::listenOn("10.213.0.2", m_farPort);
+    const int listener = SocketService::listenOn(farAddress().toLatin1().constData(), m_farPort);
     ::setns(m_homeNamespace, CLONE_NEWNET);
     if (listener < 0) {
         m_whyNot = QStringLiteral("cannot listen on the far side");

@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace db {
@@ -129,7 +130,11 @@ OdbcLink::OdbcLink(const QString& connectionName) : m_shared(std::make_shared<Sh
 {
     watchForApplicationEnd();
     // Detached: a thread stuck in the driver is never waited for. It owns what it uses.
-    std::thread(serve, m_shared, connectionName).detach();
+    try {
+        std::thread(serve, m_shared, connectionName).detach();
+    } catch (const std::system_error&) {
+        throw DbError(QStringLiteral("无法为数据库连接启动线程"));
+    }
 }
 
 OdbcLink::~OdbcLink()
