@@ -5,6 +5,7 @@
 #include "loopback-http/HttpServer.h"
 #include "platform/http/XmlHttpRequest.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -137,6 +138,57 @@ private Q_SLOTS:
         }
         QVERIFY2(description.startsWith(expected), qPrintable(description));
         QVERIFY2(!description.contains(QLatin1String("SECRETSIGN")), qPrintable(description));
+    }
+
+    // A reply that breaks off after its status line is a failure that says so, never a short body.
+    void replyBrokenOff_data()
+    {
+        QTest::addColumn<bool>("async");
+        QTest::newRow("sync") << false;
+        QTest::newRow("async") << true;
+    }
+
+    void replyBrokenOff()
+    {
+        QFETCH(bool, async);
+        Reply broken;
+        broken.rawResponse = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"showapi_res_code\":0,";
+        broken.closeAfter = true;
+        auto server = startServer(broken);
+        XmlHttpRequest request(QStringLiteral("Msxml2.XmlHttp"));
+        request.open(QStringLiteral("post"), urlOf(*server, QStringLiteral("/x")), async);
+        QString description;
+        try {
+            request.send();
+            QTRY_COMPARE(request.readyState(), 4);
+            request.responseText();
+        } catch (const HttpError& e) {
+            description = e.description();
+        }
+        QVERIFY2(description.startsWith(QStringLiteral("连接在回复途中断开")), qPrintable(description));
+    }
+
+    // A synchronous request is given up 30 s after its send, however steadily the server goes on
+    // sending (each byte would restart an idle timeout).
+    void syncRequestGivenUpAfterThirtySeconds()
+    {
+        auto server = startServer(Reply::text(QByteArray(200, 'x')).trickled(250));
+        XmlHttpRequest request(QStringLiteral("Microsoft.XMLHTTP"));
+        QList<int> states;
+        connect(&request, &XmlHttpRequest::readyStateChanged, this, [&](int s) { states.append(s); });
+        request.open(QStringLiteral("post"), urlOf(*server, QStringLiteral("/isbn/query")), false);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            request.send(QStringLiteral("isbn=1"));
+            QFAIL("complete");
+        } catch (const HttpError& e) {
+            QCOMPARE(e.description(), QStringLiteral("连接服务器超时"));
+        }
+        QVERIFY2(clock.elapsed() >= 30000 && clock.elapsed() < 31500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(request.readyState(), 4);
+        QVERIFY(states.contains(XmlHttpRequest::Receiving));  // the server was still at it
+        QVERIFY_THROWS_EXCEPTION(HttpError, request.responseText());
     }
 
     // HTTPS to a peer that answers the handshake with plain text: the handshake fails.

@@ -2,6 +2,9 @@
 // its layout and load (skin, topmost, password echo), the login with its matches and misses, the
 // account database opened once and kept, the server unreachable or gone, the links and the exit.
 #include "support/AccountDatabase.h"
+#include "support/AccountTableLock.h"
+#include "support/DroppingNetwork.h"
+#include "support/Fallback.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalWindow.h"
 #include "support/Ports.h"
@@ -24,6 +27,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 using namespace PubVar;
 
@@ -344,6 +349,8 @@ private Q_SLOTS:
         QTest::newRow("blank inside added") << alice << "alice" << "sec ret" << 0;
         QTest::newRow("a tab is no blank") << alice << "alice\t" << "secret" << 0;
         QTest::newRow("a full-width blank is no blank") << alice << "alice" << "secret\u3000" << 0;
+        QTest::newRow("control characters count as typed") << QStringList{"a\x01lice", "se\x7f\x1b" "cret"}
+                                                         << "a\x01lice" << "se\x7f\x1b" "cret" << 1;
         QTest::newRow("wrong password") << alice << "alice" << "secret2" << 0;
         QTest::newRow("letter case counts") << alice << "Alice" << "secret" << 0;
         QTest::newRow("both boxes empty") << alice << "" << "" << 0;
@@ -397,6 +404,34 @@ private Q_SLOTS:
             QCOMPARE(AccountDb.State(), db::adStateClosed);
         }
         QCOMPARE(f.accounts().users(), before);
+    }
+
+    // The account database ends a text at U+0000: such a text is refused, box by box, before
+    // anything is sent, and never compared cut short ("secret\0x" is not "secret").
+    void textHoldingNulIsRefused_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        const QString nul(QChar(0));
+        QTest::newRow("in the password") << "alice" << "secret" + nul + "x" << "用户密码中含有空字符(U+0000),请删除后重新输入!";
+        QTest::newRow("in the account") << "alice" + nul << "secret" << "用户账号中含有空字符(U+0000),请删除后重新输入!";
+        QTest::newRow("in both, the account first") << nul + "alice" << nul << "用户账号中含有空字符(U+0000),请删除后重新输入!";
+    }
+
+    void textHoldingNulIsRefused()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        LoginFixture f;
+        f.accounts().addUser(QStringLiteral("alice"), QStringLiteral("secret"));
+        f.type(account, password);
+        f.login();
+        QCOMPARE(shownBoxes(), (Shown{{QStringLiteral("信息提示"), message}}));
+        QCOMPARE(AccountDb.State(), db::adStateClosed);
+        QVERIFY(f.serverSessions().isEmpty());
+        f.verifyStillThere(account, password);
     }
 
     // A box of the main window's load (here: no book database) must not open under the topmost
@@ -524,6 +559,86 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].second.startsWith(QStringLiteral("无法连接账号数据库")), qPrintable(boxes[0].second));
         f.verifyStillThere(QStringLiteral("alice"), QStringLiteral("secret"));
+    }
+
+    // The account database stops answering under an open connection: the attempt gives up at the
+    // bound with one box, nothing stays open, and once the database answers again the next
+    // attempt connects afresh and logs in.
+    void accountDatabaseStopsAnswering_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("server stopped (SIGSTOP)") << "stopped";
+        QTest::newRow("table locked by another session") << "locked";
+        QTest::newRow("packets dropped on the way") << "dropped";
+    }
+
+    void accountDatabaseStopsAnswering()
+    {
+        QFETCH(QString, fault);
+        LoginFixture f;
+        std::unique_ptr<PrivateAccountServer> server;
+        std::unique_ptr<DroppingNetwork> network;
+        std::unique_ptr<DroppingNetwork::NearSide> nearSide;
+        if (fault == QLatin1String("stopped")) {
+            server = std::make_unique<PrivateAccountServer>();
+            QVERIFY(!server->connectionString().isEmpty());
+            server->exec(QStringLiteral("insert into bookusers values ('alice', 'secret', '13800000000', now())"));
+            settings().accountConnectionString = server->connectionString();
+        } else {
+            f.accounts().addUser(QStringLiteral("alice"), QStringLiteral("secret"));
+        }
+        if (fault == QLatin1String("dropped")) {
+            network = std::make_unique<DroppingNetwork>(qEnvironmentVariable("PGPORT").toUShort());
+            if (!network->whyNot().isEmpty())
+                QSKIP(qPrintable(QStringLiteral("no network of the test's own here: ") + network->whyNot()));
+            settings().accountConnectionString =
+                connectionStringTo(f.accounts().connectionString(), network->farPort(), f.accounts().password())
+                    .replace(QStringLiteral("server=127.0.0.1"), QStringLiteral("server=") + network->farAddress());
+            // The login's connections, made on threads this one starts, go through that network.
+            nearSide = std::make_unique<DroppingNetwork::NearSide>(*network);
+        }
+
+        f.type(QStringLiteral("alice"), QStringLiteral("wrong"));
+        f.login();
+        QCOMPARE(shownBoxes(), loginError());
+        QCOMPARE(AccountDb.State(), db::adStateOpen);
+
+        // Each fault mends itself in the end, so that a login that waits for ever fails the test.
+        std::unique_ptr<AccountTableLock> lock;
+        std::function<void()> mend;
+        if (server) {
+            server->freeze();
+            mend = [&] { server->thaw(); };
+        } else if (network) {
+            network->drop();
+            mend = [&] { network->restore(); };
+        } else {
+            lock = std::make_unique<AccountTableLock>(f.accounts(), AccountTableLock::Mode::ReadsAndWrites);
+            mend = [&] { lock->release(); };
+        }
+        std::optional<Fallback> mendLater;
+        if (!lock)
+            mendLater.emplace(std::chrono::seconds(40), mend);
+
+        MessageBox::clearShown();
+        f.Text2()->setText(QStringLiteral("secret"));
+        QElapsedTimer clock;
+        clock.start();
+        f.login();
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took >= 9500 && took < 12000, qPrintable(QString::number(took)));
+        QCOMPARE(shownBoxes(), (Shown{{QStringLiteral("信息提示"), QStringLiteral("账号数据库没有应答, 请稍后重新登录。")}}));
+        QCOMPARE(AccountDb.State(), db::adStateClosed);
+        f.verifyStillThere(QStringLiteral("alice"), QStringLiteral("secret"));
+
+        mendLater.reset();
+        mend();
+        MessageBox::clearShown();
+        f.login();
+        QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(MessageBox::shownTexts().join('|')));
+        QVERIFY(f.main().window().isVisible());
+        QCOMPARE(CurrentUser.RecordCount(), 1);
+        QCOMPARE(AccountDb.State(), db::adStateOpen);
     }
 
     void linksHideTheWindowWhileTheirWindowIsOpen_data()

@@ -179,6 +179,7 @@ private Q_SLOTS:
                                << 200 << "查询图书信息失败: 数据接口的回复中没有图书资料。" << false;
             row("book with status 500") << i << book << 500 << "" << true;
             row("JSON array") << i << "[1,2]" << 200 << "" << false;
+            row("broken off") << i << "broken" << 200 << "查询图书信息失败: 连接在回复途中断开" << false;
         }
     }
 
@@ -197,6 +198,13 @@ private Q_SLOTS:
             const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(closedLoopbackPort());
             settings().interface1.endpoint = dead;
             settings().interface2.endpoint = dead;
+        } else if (reply == QLatin1String("broken")) {
+            // A book's reply cut off in the middle of its body, as a broken connection leaves it.
+            Reply broken;
+            broken.rawResponse = "HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n" +
+                                 LookupFixture::bookReplyTwo(QStringLiteral("书")).left(40);
+            broken.closeAfter = true;
+            f.server().setReply(broken);
         } else {
             f.server().setReply(Reply::json(reply.toUtf8(), status));
         }
@@ -212,6 +220,21 @@ private Q_SLOTS:
         QCOMPARE(f.books().size(), recorded ? 2 : 1);
         QCOMPARE(f.main().gridIsbns().size(), recorded ? 2 : 1);
         QCOMPARE(f.main().totalPanel(), recorded ? QStringLiteral("全部图书: 3") : QStringLiteral("全部图书: 2"));
+        QCOMPARE(f.main().Text1()->text(), QString());
+    }
+
+    // Interface two's synchronous request is given up 30 s after its send, however steadily the
+    // service goes on sending; the lookup then ends like any failed request.
+    void interfaceTwoGivesUpATrickle()
+    {
+        LookupFixture f(kTwo);
+        f.server().setReply(Reply::json(LookupFixture::bookReplyTwo(QStringLiteral("慢书"))).trickled(200));
+        QElapsedTimer clock;
+        clock.start();
+        f.enter(QStringLiteral("9787020024759"));
+        QVERIFY2(clock.elapsed() >= 30000 && clock.elapsed() < 32000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(MessageBox::shownTexts(), QStringList{QStringLiteral("查询图书信息失败: 连接服务器超时")});
+        QCOMPARE(f.books().size(), 0);
         QCOMPARE(f.main().Text1()->text(), QString());
     }
 

@@ -130,6 +130,26 @@ private Q_SLOTS:
         QVERIFY2(slow.finishedAfterMs() >= 800, qPrintable(QString::number(slow.finishedAfterMs())));
     }
 
+    // A trickled reply: whole in the end, one byte per interval, the next reply after it.
+    void trickledReply()
+    {
+        HttpServer server([](const Request& r) {
+            return r.path == "/slow" ? Reply::text("slow").trickled(20) : Reply::text("next");
+        });
+        QVERIFY(server.listen());
+        const QByteArray answer =
+            talk(server.port(), {"GET /slow HTTP/1.1\r\n\r\n", "GET /next HTTP/1.1\r\nConnection: close\r\n\r\n"});
+        const qsizetype next = answer.indexOf("HTTP/1.1 200 OK", 1);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 OK") && answer.mid(0, next).endsWith("\r\n\r\nslow") &&
+                     answer.endsWith("\r\n\r\nnext"),
+                 answer.constData());
+
+        HttpFetch slow("GET", QUrl(server.url().toString() + QStringLiteral("/slow")));
+        QVERIFY(slow.wait());
+        QCOMPARE(slow.body(), QByteArray("slow"));
+        QVERIFY2(slow.finishedAfterMs() >= 20 * (next - 1), qPrintable(QString::number(slow.finishedAfterMs())));
+    }
+
     void faults()
     {
         HttpServer server([](const Request& r) {

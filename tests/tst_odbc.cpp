@@ -1,8 +1,10 @@
 // The connection and recordset semantics over ODBC, against the private PostgreSQL account server
 // through the real psqlODBC driver, and FreeTDS under the driver name "SQL Server".
 #include "support/AccountDatabase.h"
+#include "support/AccountTableLock.h"
 #include "support/Ports.h"
 #include "support/PrivateAccountServer.h"
+#include "support/SilentTdsServer.h"
 #include "support/TestMain.h"
 
 #include "platform/db/Connection.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTcpServer>
@@ -223,6 +226,28 @@ private Q_SLOTS:
         QCOMPARE(accounts.users().size(), 2);
     }
 
+    // The drivers end a text at U+0000: such a value is refused, never compared or stored cut.
+    void textHoldingNulIsRefused()
+    {
+        AccountDatabase accounts;
+        accounts.addUser(QStringLiteral("alice"), QStringLiteral("secret"));
+        Connection conn;
+        openAccounts(conn, accounts.connectionString());
+        const QString cut = QStringLiteral("secret") + QChar(0) + QStringLiteral("x");
+
+        Recordset login;
+        QVERIFY_THROWS_EXCEPTION(DbError, openRecordset(login, conn, loginQuery, {QStringLiteral("alice"), cut}));
+        QCOMPARE(login.State(), adStateClosed);
+        const QString insert = QStringLiteral("insert into bookUsers (用户账号, 用户密码) values (?, ?)");
+        QVERIFY_THROWS_EXCEPTION(DbError, conn.Execute(insert, {QStringLiteral("nul"), cut}));
+        QCOMPARE(accounts.users().size(), 1);
+        // Other control characters go as they are.
+        const QString controls = QStringLiteral("a\x01\t\x7f\x1b" "b");
+        conn.Execute(insert, {controls, controls});
+        QCOMPARE(accounts.rows(QStringLiteral("select count(*) from bookusers where 用户账号 = :'v1'"), {controls}),
+                 (QList<QStringList>{{QStringLiteral("1")}}));
+    }
+
     // Each failure ends within seconds with the driver's own words, never the password, and
     // leaves the connection closed for the next attempt.
     void openFailures_data()
@@ -333,6 +358,92 @@ private Q_SLOTS:
         conn.Close();
         QCOMPARE(conn.State(), adStateClosed);
         QVERIFY_THROWS_EXCEPTION(DbError, conn.Open(connectionString));
+    }
+
+    // A statement the server does not answer: given up at the bound, whatever the driver would
+    // wait; the connection then fails at once and closes without waiting, and the link's thread,
+    // once the server lets go, cleans up by itself.
+    void statementWithoutAnswerIsGivenUp()
+    {
+        AccountDatabase accounts;
+        accounts.addUser(QStringLiteral("alice"), QStringLiteral("secret"));
+        Connection conn;
+        openAccounts(conn, accounts.connectionString());
+        AccountTableLock lock(accounts, AccountTableLock::Mode::ReadsAndWrites);
+
+        Recordset rs;
+        QElapsedTimer clock;
+        clock.start();
+        const QVariantList alice = {QStringLiteral("alice"), QStringLiteral("secret")};
+        QVERIFY_THROWS_EXCEPTION(NoAnswer, openRecordset(rs, conn, loginQuery, alice));
+        QVERIFY2(clock.elapsed() >= 9500 && clock.elapsed() < 11000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(rs.State(), adStateClosed);
+        clock.restart();
+        QVERIFY_THROWS_EXCEPTION(NoAnswer, conn.Execute(QStringLiteral("delete from bookUsers")));
+        conn.Close();
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QSqlDatabase::connectionNames().size(), 1);  // its thread still waits for the server
+
+        lock.release();
+        QTRY_VERIFY(QSqlDatabase::connectionNames().isEmpty());
+        QCOMPARE(accounts.users().size(), 1);  // the delete never went out
+        openAccounts(conn, accounts.connectionString());
+        openRecordset(rs, conn, loginQuery, alice);
+        QCOMPARE(rs.RecordCount(), 1);
+    }
+
+    // FreeTDS under the driver name "SQL Server", logged in to a server that then never answers
+    // a statement: FreeTDS's own waits do not end, the program's bound does.
+    void sqlServerThatNeverAnswersAStatement()
+    {
+        SilentTdsServer server;
+        QVERIFY(server.port() != 0);
+        Connection conn;
+        openAccounts(conn, QStringLiteral("Driver={SQL Server};server=127.0.0.1;port=%1;uid=sa;pwd=S3cretPassw0;"
+                                          "database=accounts;")
+                               .arg(server.port()));
+        QCOMPARE(conn.State(), adStateOpen);
+
+        Recordset rs;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            openRecordset(rs, conn, loginQuery, {QStringLiteral("alice"), QStringLiteral("secret")});
+            QFAIL("answered");
+        } catch (const NoAnswer& e) {
+            QVERIFY2(!e.description().contains(QLatin1String("S3cretPassw0")), qPrintable(e.description()));
+        }
+        QVERIFY2(clock.elapsed() >= 9500 && clock.elapsed() < 11000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(server.statementsHeld(), 1);
+        QCOMPARE(rs.State(), adStateClosed);
+        clock.restart();
+        conn.Close();
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The program ending while a link's thread still waits in the driver: the exit neither waits
+    // for it nor crashes. Run in a process of its own, which gives up a statement and ends.
+    void exitWithALinkStillWaiting()
+    {
+        if (qEnvironmentVariableIsSet("SHELFWICK_EXIT_WITH_A_WAITING_LINK")) {
+            Connection conn;
+            openAccounts(conn, qEnvironmentVariable("SHELFWICK_TEST_ACCOUNT_DB"));
+            QVERIFY_THROWS_EXCEPTION(NoAnswer, conn.Execute(QStringLiteral("select pg_sleep(30)")));
+            return;  // with the connection given up, not closed
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SHELFWICK_EXIT_WITH_A_WAITING_LINK"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("exitWithALinkStillWaiting")});
+        QVERIFY(child.waitForFinished(25000));
+        const QString said = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+        QVERIFY2(clock.elapsed() < 14000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, qPrintable(said));
+        QVERIFY2(said.contains(QLatin1String("Totals: 3 passed, 0 failed")), qPrintable(said));
     }
 
     void connectionsAreIndependentAndCleanedUp()

@@ -1,7 +1,8 @@
 // The registration window: its layout, every check of both buttons in order, duplicates by name
-// or by number, texts that look like SQL, the account server or the gateway failing, the held
-// code (replaced, surviving the window), a full registration, and the way from registration
-// through retrieval to a login with the new account.
+// or by number, texts that look like SQL, the account server or the gateway failing or silent,
+// the held code (replaced, surviving the window), a full registration, and the way from
+// registration through retrieval to a login with the new account.
+#include "support/AccountTableLock.h"
 #include "support/AccountWindows.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalWindow.h"
@@ -12,8 +13,11 @@
 #include "shared/MessageBox.h"
 #include "shared/PubVar.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+
+#include <optional>
 
 namespace {
 const QString sent = QStringLiteral("注册验证码已发送到你的注册手机上,请注意查收!");
@@ -183,6 +187,24 @@ private Q_SLOTS:
                                                   << wrongCode << "" << QStringList();
         QTest::newRow("register: number of 9, the code") << reg << typed("newuser", "pw", "139111122", "<code>")
                                                          << wrongCode << "" << QStringList();
+        // The account database ends a text at U+0000: refused before any query or code is sent.
+        const QString nul(QChar(0));
+        QTest::newRow("get: U+0000 in the account") << get << QStringList{"new" + nul + "user", "", "13911113333", ""}
+                                                    << "用户账号中含有空字符(U+0000),请删除后重新输入!" << "" << QStringList();
+        QTest::newRow("get: U+0000 in the number") << get << QStringList{"newuser", "", "1391111333" + nul, ""}
+                                                   << "联系电话中含有空字符(U+0000),请删除后重新输入!" << "" << QStringList();
+        QTest::newRow("register: U+0000 in the account")
+            << reg << QStringList{"newuser" + nul, "pw", "13911112222", "<code>"}
+            << "用户账号中含有空字符(U+0000),请删除后重新输入!" << "" << QStringList();
+        QTest::newRow("register: U+0000 in the password")
+            << reg << QStringList{"newuser", "nul" + nul + "tail", "13911112222", "<code>"}
+            << "用户密码中含有空字符(U+0000),请删除后重新输入!" << "" << QStringList();
+        QTest::newRow("register: U+0000 in the number")
+            << reg << QStringList{"newuser", "pw", nul + "13911112222", "<code>"}
+            << "注册电话中含有空字符(U+0000),请删除后重新输入!" << "" << QStringList();
+        QTest::newRow("register: other control characters stored as typed")
+            << reg << typed("new\x01user", "p\tw\x7f", "13911112222", "<code>") << registered << ""
+            << row("new\x01user", "p\tw\x7f", "13911112222");
         QTest::newRow("register: blanks around every text")
             << reg << typed("  newuser ", " p w  ", " 13911112222  ", "  <code> ") << registered << ""
             << row("newuser", "p w", "13911112222");
@@ -313,18 +335,25 @@ private Q_SLOTS:
         QCOMPARE(accountsWithoutTime(f), expected);
     }
 
-    // The account server down at either button, or refusing the row: a clear message without the
-    // login's password, no code made or sent, nothing written, the window open as it was, nothing
-    // left open; the held code still registers once the server is back.
+    // The account server down at either button, not answering, or refusing the row: a clear
+    // message without the login's password, no code made or sent, the window open as it was,
+    // nothing left open (a connection given up ends once the server lets go of it). Nothing is
+    // written, except by an insert that was given up: the server may still carry that out, and
+    // the message says so. The held code still registers once the server is back.
     void accountServerFailures_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
+        const QString noAnswer = QStringLiteral("账号数据库没有应答, 请稍后再试。");
         QTest::newRow("获取验证码, server down") << "Command3" << "down" << "无法连接账号数据库";
         QTest::newRow("确认注册, server down") << "Command1" << "down" << "无法连接账号数据库";
         QTest::newRow("确认注册, row refused") << "Command1" << "refuse" << "新用户注册失败";
         QTest::newRow("确认注册, table gone") << "Command1" << "no table" << "账号数据库查询失败";
+        QTest::newRow("获取验证码, table locked") << "Command3" << "locked" << noAnswer;
+        QTest::newRow("确认注册, table locked") << "Command1" << "locked" << noAnswer;
+        QTest::newRow("确认注册, writes locked")
+            << "Command1" << "writes locked" << "账号数据库没有应答, 新用户的账号可能没有写入。\n请稍后用该账号登录确认。";
     }
 
     void accountServerFailures()
@@ -340,6 +369,7 @@ private Q_SLOTS:
         fill(&w, {{"Text2", QStringLiteral("pw")}, {"Text5", code}});
         const QStringList typed = texts(&w, boxes);
 
+        std::optional<AccountTableLock> lock;
         if (fault == QLatin1String("down")) {
             f.stopAccountServer();
         } else if (fault == QLatin1String("refuse")) {
@@ -347,18 +377,27 @@ private Q_SLOTS:
                 "create function refuse() returns trigger language plpgsql as "
                 "$$ begin raise exception 'no new accounts'; end $$;"
                 "create trigger refuse before insert on bookusers for each row execute function refuse();"));
-        } else {
+        } else if (fault == QLatin1String("no table")) {
             f.accounts().exec(QStringLiteral("alter table bookusers rename to elsewhere"));
+        } else {
+            lock.emplace(f.accounts(), fault == QLatin1String("locked") ? AccountTableLock::Mode::ReadsAndWrites
+                                                                        : AccountTableLock::Mode::Writes);
         }
         MessageBox::clearShown();
+        QElapsedTimer clock;
+        clock.start();
         click(&w, button.toLatin1().constData());
+        const qint64 took = clock.elapsed();
 
         const QStringList shown = MessageBox::shownTexts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith(message), qPrintable(shown.first()));
         QVERIFY2(!shown.first().contains(f.accounts().password()), qPrintable(shown.first()));
+        if (lock)
+            QVERIFY2(took >= 9500 && took < 12000, qPrintable(QString::number(took)));
+        else
+            QCOMPARE(openConnections(), 0);
         QCOMPARE(f.textsSent(), 1);
-        QCOMPARE(openConnections(), 0);
         QVERIFY(w.isVisible());
         QCOMPARE(texts(&w, boxes), typed);
 
@@ -366,12 +405,19 @@ private Q_SLOTS:
             f.restartAccountServer();
         else if (fault == QLatin1String("refuse"))
             f.accounts().exec(QStringLiteral("drop trigger refuse on bookusers"));
-        else
+        else if (fault == QLatin1String("no table"))
             f.accounts().exec(QStringLiteral("alter table elsewhere rename to bookusers"));
-        QVERIFY(f.accounts().users().isEmpty());
+        else
+            lock->release();
+        QTRY_COMPARE(openConnections(), 0);
         MessageBox::clearShown();
         click(&w, "Command1");
-        QCOMPARE(MessageBox::shownTexts(), QStringList{registered});
+        if (fault == QLatin1String("writes locked")) {
+            // Carried out once the lock went: this very registration.
+            QCOMPARE(MessageBox::shownTexts(), QStringList{duplicateAtRegister});
+        } else {
+            QCOMPARE(MessageBox::shownTexts(), QStringList{registered});
+        }
         QCOMPARE(accountsWithoutTime(f), QList<QStringList>{row("erin", "pw", "13955556666")});
     }
 
@@ -492,9 +538,18 @@ private Q_SLOTS:
     }
 
     // The whole way through the login window: "新用户注册" registers an account with a code from
-    // the gateway, "忘记密码" shows its password for the number, and the account logs in.
+    // the gateway, "忘记密码" shows its password for the number, and the account logs in. No box
+    // limits the length of its text.
+    void registerRetrieveAndLogIn_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("a short one") << "新密码 1";
+        QTest::newRow("40,000 characters") << QStringLiteral("pw密码").repeated(10000);
+    }
+
     void registerRetrieveAndLogIn()
     {
+        QFETCH(QString, password);
         MainWindowFixture main;  // first: its program folder starts the settings afresh
         AccountWindows f;
         struct Unskin {
@@ -507,8 +562,8 @@ private Q_SLOTS:
         whenModalOpens([&](QWidget* w) {
             QCOMPARE(w->objectName(), QStringLiteral("FrmReg"));
             QVERIFY(!login.isVisible());
-            fill(w, {{"Text1", QStringLiteral(" 王五 ")}, {"Text2", QStringLiteral("新密码 1")},
-                     {"Text4", QStringLiteral("13912345678")}});
+            fill(w, {{"Text1", QStringLiteral(" 王五 ")}, {"Text2", password}, {"Text4", QStringLiteral("13912345678")}});
+            QCOMPARE(box(w, "Text2")->text(), password);
             click(w, "Command3");
             fill(w, {{"Text5", f.lastCode()}});
             click(w, "Command1");
@@ -516,6 +571,7 @@ private Q_SLOTS:
         QTest::mouseClick(login.findChild<QWidget*>(QStringLiteral("Label3")), Qt::LeftButton);
         QVERIFY(login.isVisible());
         QCOMPARE(MessageBox::shownTexts(), (QStringList{sent, registered}));
+        QCOMPARE(f.accounts().users().value(0).value(1), password);
 
         whenModalOpens([&](QWidget* w) {
             QCOMPARE(w->objectName(), QStringLiteral("FrmForget"));
@@ -527,10 +583,12 @@ private Q_SLOTS:
         QTest::mouseClick(login.findChild<QWidget*>(QStringLiteral("Label4")), Qt::LeftButton);
         QVERIFY(login.isVisible());
         QCOMPARE(MessageBox::shownTexts().mid(2),
-                 (QStringList{sent, QStringLiteral("你注册的用户账号是：王五 用户密码是：新密码 1\r\n请牢记!!!")}));
+                 (QStringList{sent, QStringLiteral("你注册的用户账号是：王五 用户密码是：") + password +
+                                        QStringLiteral("\r\n请牢记!!!")}));
 
         box(&login, "Text1")->setText(QStringLiteral("王五"));
-        box(&login, "Text2")->setText(QStringLiteral("新密码 1"));
+        box(&login, "Text2")->setText(password);
+        QCOMPARE(box(&login, "Text2")->text(), password);
         click(&login, "Command1");
         QCOMPARE(MessageBox::shownTexts().size(), 4);
         QVERIFY(main.window().isVisible());

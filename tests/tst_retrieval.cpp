@@ -1,11 +1,17 @@
 // The password-retrieval window: its layout, every check of both buttons in order, the account
-// shown for a number, texts that look like SQL, the account server failing, and the held code.
+// shown for a number, texts that look like SQL, the account server failing or silent, and the
+// held code.
+#include "support/AccountTableLock.h"
 #include "support/AccountWindows.h"
 #include "support/ModalWindow.h"
 #include "support/TestMain.h"
 
 #include "accounts/FrmForget.h"
 #include "shared/MessageBox.h"
+
+#include <QElapsedTimer>
+
+#include <optional>
 
 
 namespace {
@@ -111,6 +117,12 @@ private Q_SLOTS:
         QTest::newRow("get: blanks around") << get << "  13900000002 " << "" << sent << "13900000002" << false;
         QTest::newRow("get: 11 letters, registered") << get << "abcdefghijk" << "" << sent << "abcdefghijk" << false;
 
+        // The account database ends a text at U+0000: refused before any query or code is sent.
+        const QString nul(QChar(0));
+        QTest::newRow("get: U+0000 in the number") << get << "1390000000" + nul << ""
+                                                   << "注册电话中含有空字符(U+0000),请删除后重新输入!" << "" << false;
+        QTest::newRow("find: U+0000 in the number") << find << "13900000001" + nul << "<code>"
+                                                    << "注册电话中含有空字符(U+0000),请删除后重新输入!" << "" << false;
         QTest::newRow("find: both empty") << find << "" << "" << "请确定注册电话!" << "" << false;
         QTest::newRow("find: code blanks") << find << "13900000001" << "  " << "请输入验证码!" << "" << false;
         QTest::newRow("find: wrong code") << find << "13900000001" << "<other>" << wrongCode << "" << false;
@@ -270,19 +282,27 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::shownTexts(), QStringList{unknownNumber});
     }
 
-    // The account server down at either button: a clear message without the login's password,
-    // no code made, no account shown, the window open as it was, nothing left open; the held code
-    // still works once the server is back.
-    void accountServerDown_data()
+    // The account server down or not answering at either button: one clear message without the
+    // login's password, no code made, no account shown, the window open as it was, nothing left
+    // open (a connection given up ends once the server lets go of it); the held code still works
+    // once the server is back.
+    void accountServerFailures_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("获取验证码") << "Command3";
-        QTest::newRow("找回密码") << "Command1";
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");  // the start of the one box
+        const QString noAnswer = QStringLiteral("账号数据库没有应答, 请稍后再试。");
+        QTest::newRow("获取验证码, server down") << "Command3" << "down" << "无法连接账号数据库";
+        QTest::newRow("找回密码, server down") << "Command1" << "down" << "无法连接账号数据库";
+        QTest::newRow("获取验证码, table locked") << "Command3" << "locked" << noAnswer;
+        QTest::newRow("找回密码, table locked") << "Command1" << "locked" << noAnswer;
     }
 
-    void accountServerDown()
+    void accountServerFailures()
     {
         QFETCH(QString, button);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
         AccountWindows f;
         f.accounts().addUser(QStringLiteral("alice"), QStringLiteral("secret"), QStringLiteral("13900000001"));
         FrmForget w;
@@ -290,19 +310,33 @@ private Q_SLOTS:
         const QString code = requestCode(f, &w, QStringLiteral("13900000001"));
         fill(&w, {{"Text2", code}});
 
-        f.stopAccountServer();
+        std::optional<AccountTableLock> lock;
+        if (fault == QLatin1String("down"))
+            f.stopAccountServer();
+        else
+            lock.emplace(f.accounts(), AccountTableLock::Mode::ReadsAndWrites);
         MessageBox::clearShown();
+        QElapsedTimer clock;
+        clock.start();
         click(&w, button.toLatin1().constData());
+        const qint64 took = clock.elapsed();
         const QStringList shown = MessageBox::shownTexts();
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith(QStringLiteral("无法连接账号数据库")), qPrintable(shown.first()));
+        QVERIFY2(shown.first().startsWith(message), qPrintable(shown.first()));
         QVERIFY2(!shown.first().contains(f.accounts().password()), qPrintable(shown.first()));
+        if (lock)
+            QVERIFY2(took >= 9500 && took < 12000, qPrintable(QString::number(took)));
+        else
+            QCOMPARE(openConnections(), 0);
         QCOMPARE(f.textsSent(), 1);
-        QCOMPARE(openConnections(), 0);
         QVERIFY(w.isVisible());
         QCOMPARE(texts(&w, {"Text1", "Text2"}), (QStringList{QStringLiteral("13900000001"), code}));
 
-        f.restartAccountServer();
+        if (lock)
+            lock->release();
+        else
+            f.restartAccountServer();
+        QTRY_COMPARE(openConnections(), 0);
         MessageBox::clearShown();
         click(&w, "Command1");
         QCOMPARE(MessageBox::shownTexts(),

@@ -10,6 +10,7 @@
 #include "accounts/VerificationCode.h"
 #include "shared/MessageBox.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -138,30 +139,48 @@ private Q_SLOTS:
         QVERIFY(r.body.isEmpty());
     }
 
-    // No answer at all: the platform's description in the box, never the digest of the address.
+    // No whole answer: the platform's description in the box, never the digest of the address.
+    // An answer that trickles on is given up 30 s after the send, however busy the gateway is.
     void gatewayFailureShown_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("closed port") << "closed port";
-        QTest::newRow("closed without answer") << "closed without answer";
+        QTest::addColumn<QString>("box");  // how it starts
+        QTest::newRow("closed port") << "closed port" << "服务器拒绝连接";
+        QTest::newRow("closed without answer") << "closed without answer" << "服务器关闭了连接";
+        QTest::newRow("answer broken off") << "broken" << "连接在回复途中断开";
+        QTest::newRow("answer trickling on") << "trickling" << "连接服务器超时";
     }
 
     void gatewayFailureShown()
     {
         QFETCH(QString, fault);
+        QFETCH(QString, box);
         AccountWindows f;
-        if (fault == QLatin1String("closed port"))
+        if (fault == QLatin1String("closed port")) {
             f.pointGatewayAtClosedPort();
-        else
+        } else if (fault == QLatin1String("closed without answer")) {
             f.gateway().setReply(loopback::Reply::closeWithoutAnswer());
+        } else if (fault == QLatin1String("broken")) {
+            loopback::Reply broken;
+            broken.rawResponse = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0";
+            broken.closeAfter = true;
+            f.gateway().setReply(broken);
+        } else {
+            f.gateway().setReply(loopback::Reply::text(QByteArray(200, '0')).trickled(200));
+        }
 
+        QElapsedTimer clock;
+        clock.start();
         SendVerificationText(nullptr, QStringLiteral("13800138000"), QStringLiteral("012345"));
+        const qint64 took = clock.elapsed();
 
         const QStringList boxes = MessageBox::shownTexts();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first() != sent && !boxes.first().isEmpty(), qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().startsWith(box), qPrintable(boxes.first()));
         QVERIFY2(!boxes.first().contains(f.gatewayDigest), qPrintable(boxes.first()));
         QCOMPARE(MessageBox::shown().first().title, QStringLiteral("信息提示"));
+        if (fault == QLatin1String("trickling"))
+            QVERIFY2(took >= 29500 && took < 32000, qPrintable(QString::number(took)));
     }
 
     // A code made in one window is refused by the other, both ways; the code check comes before

@@ -11,6 +11,8 @@ void openAccountDatabase(db::Connection& accountDb, const QString& connectionStr
     accountDb.setCursorLocation(db::adUseClient);
     try {
         accountDb.Open(connectionString, QString(), QString());
+    } catch (const db::NoAnswer&) {
+        throw;  // each window says so in its own words
     } catch (const db::DbError& e) {
         throw db::DbError(QStringLiteral("无法连接账号数据库。\n") + e.description());
     }

@@ -11,7 +11,8 @@ class Recordset;
 namespace accounts {
 
 // Opens `accountDb`, client-side, with the account database's connection string. A failure is a
-// DbError saying that the account database could not be reached, with the driver's words.
+// DbError saying that the account database could not be reached, with the driver's words; no
+// answer within the bound is a NoAnswer, passed on as it is.
 void openAccountDatabase(db::Connection& accountDb, const QString& connectionString);
 
 // Opens `user` over `accountDb` (client-side, dynamic, optimistic) on every bookUsers row with

@@ -4,6 +4,7 @@
 
 #include "accounts/AccountQuery.h"
 #include "accounts/AccountWindowLook.h"
+#include "accounts/StorableText.h"
 #include "accounts/TextMessageGateway.h"
 #include "accounts/VerificationCode.h"
 #include "platform/db/DbError.h"
@@ -63,6 +64,8 @@ void FrmForget::Command3_Click()
         MessageBox::information(this, QStringLiteral("注册电话格式有错误,请确认!"));
         return;
     }
+    if (!storableText(this, QStringLiteral("注册电话"), number))
+        return;
     try {
         AccountQuery accounts(accountsByNumber, {number});
         if (accounts.rowCount() == 0) {
@@ -84,6 +87,8 @@ void FrmForget::Command1_Click()
         MessageBox::information(this, QStringLiteral("请确定注册电话!"));
         return;
     }
+    if (!storableText(this, QStringLiteral("注册电话"), number))
+        return;
     if (!typedCodeAccepted(this, heldCode(), trimBlanks(m_ui->Text2->text()), number))
         return;
     try {

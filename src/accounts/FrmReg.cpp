@@ -4,6 +4,7 @@
 
 #include "accounts/AccountQuery.h"
 #include "accounts/AccountWindowLook.h"
+#include "accounts/StorableText.h"
 #include "accounts/TextMessageGateway.h"
 #include "accounts/VerificationCode.h"
 #include "platform/db/DbError.h"
@@ -35,6 +36,9 @@ void writeAccount(db::Recordset& rows, const QString& account, const QString& pa
         rows.Fields(QStringLiteral("注册电话")).SetValue(number);
         rows.Fields(QStringLiteral("注册时间")).SetValue(QDateTime::currentDateTime());
         rows.Update();
+    } catch (const db::NoAnswer&) {
+        // The insert may still be carried out by the server: nothing is known either way.
+        throw db::NoAnswer(QStringLiteral("账号数据库没有应答, 新用户的账号可能没有写入。\n请稍后用该账号登录确认。"));
     } catch (const db::DbError& e) {
         throw db::DbError(QStringLiteral("新用户注册失败, 账号没有写入。\n") + e.description());
     }
@@ -71,6 +75,8 @@ void FrmReg::Command3_Click()
         MessageBox::information(this, QStringLiteral("请确定用户账号!"));
         return;
     }
+    if (!storableText(this, QStringLiteral("用户账号"), account))
+        return;
     const QString number = trimBlanks(m_ui->Text4->text());
     if (number.isEmpty()) {
         MessageBox::information(this, QStringLiteral("请确定联系电话!"));
@@ -80,6 +86,8 @@ void FrmReg::Command3_Click()
         MessageBox::information(this, QStringLiteral("联系电话格式有错误,请确认!"));
         return;
     }
+    if (!storableText(this, QStringLiteral("联系电话"), number))
+        return;
     try {
         AccountQuery duplicates(duplicateQuery, {account, number});
         if (duplicates.rowCount() > 0) {
@@ -102,16 +110,22 @@ void FrmReg::Command1_Click()
         MessageBox::information(this, QStringLiteral("请确定用户账号!"));
         return;
     }
+    if (!storableText(this, QStringLiteral("用户账号"), account))
+        return;
     const QString password = trimBlanks(m_ui->Text2->text());
     if (password.isEmpty()) {
         MessageBox::information(this, QStringLiteral("请确定用户密码!"));
         return;
     }
+    if (!storableText(this, QStringLiteral("用户密码"), password))
+        return;
     const QString number = trimBlanks(m_ui->Text4->text());
     if (number.isEmpty()) {
         MessageBox::information(this, QStringLiteral("请确定注册电话!"));
         return;
     }
+    if (!storableText(this, QStringLiteral("注册电话"), number))
+        return;
     if (!typedCodeAccepted(this, heldCode(), trimBlanks(m_ui->Text5->text()), number))
         return;
     try {

@@ -5,6 +5,7 @@
 #include "accounts/AccountLogin.h"
 #include "accounts/FrmForget.h"
 #include "accounts/FrmReg.h"
+#include "accounts/StorableText.h"
 #include "catalogue/FrmMain.h"
 #include "platform/db/DbError.h"
 #include "platform/skin/Skin.h"
@@ -58,15 +59,23 @@ void FrmWelcome::Command1_Click()
 {
     const QString account = trimBlanks(m_ui->Text1->text());
     const QString password = trimBlanks(m_ui->Text2->text());
+    if (!storableText(this, QStringLiteral("用户账号"), account) || !storableText(this, QStringLiteral("用户密码"), password))
+        return;
     try {
         if (AccountDb.State() != db::adStateOpen)
             accounts::openAccountDatabase(AccountDb, settings().accountConnectionString);
+    } catch (const db::NoAnswer&) {
+        accountDatabaseSilent();
+        return;
     } catch (const db::DbError& e) {
         MessageBox::information(this, e.description());
         return;
     }
     try {
         accounts::openLoginQuery(CurrentUser, AccountDb, account, password);
+    } catch (const db::NoAnswer&) {
+        accountDatabaseSilent();
+        return;
     } catch (const db::DbError& e) {
         // A link that broke under us is not kept: the next attempt connects afresh.
         AccountDb.Close();
@@ -82,6 +91,14 @@ void FrmWelcome::Command1_Click()
     hide();
     m_main.Show();
     close();
+}
+
+void FrmWelcome::accountDatabaseSilent()
+{
+    // The link was given up (its thread may still wait for the server): the next attempt
+    // connects afresh.
+    closeAccountObjects();
+    MessageBox::information(this, QStringLiteral("账号数据库没有应答, 请稍后重新登录。"));
 }
 
 void FrmWelcome::Command2_Click()

@@ -35,6 +35,8 @@ private:
     void Label3_Click();
     void Label4_Click();
 
+    // The account database did not answer within its bound: one box, both account objects closed.
+    void accountDatabaseSilent();
     void setUpLink(QWidget* label);
     // Hides this window while `window` is open modally, then shows this one again.
     void showModally(QDialog& window);

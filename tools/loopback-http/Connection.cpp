@@ -102,19 +102,44 @@ void Connection::markReady(quint64 seq)
 
 void Connection::writeReady()
 {
-    while (!m_pending.empty() && m_pending.front().ready) {
+    while (!m_trickling && !m_pending.empty() && m_pending.front().ready) {
         const Pending p = m_pending.front();
         m_pending.pop_front();
         if (p.reply.fault == Reply::Fault::CloseWithoutAnswer) {
             closeConnection();
             return;
         }
-        m_socket->write(p.reply.rawResponse.isEmpty() ? formatReply(p.reply, p.closeAfter) : p.reply.rawResponse);
+        const QByteArray bytes =
+            p.reply.rawResponse.isEmpty() ? formatReply(p.reply, p.closeAfter) : p.reply.rawResponse;
+        if (p.reply.trickleMs > 0) {
+            trickle(bytes, p.reply.trickleMs, p.closeAfter);
+            return;
+        }
+        m_socket->write(bytes);
         if (p.closeAfter) {
             closeConnection();
             return;
         }
     }
+}
+
+void Connection::trickle(const QByteArray& bytes, int intervalMs, bool closeAfter)
+{
+    m_trickling = true;
+    auto* timer = new QTimer(this);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, [this, timer, bytes, closeAfter, sent = qsizetype(0)]() mutable {
+        m_socket->write(bytes.mid(sent++, 1));
+        if (sent < bytes.size())
+            return;
+        timer->deleteLater();
+        m_trickling = false;
+        if (closeAfter)
+            closeConnection();
+        else
+            writeReady();
+    });
+    timer->start(intervalMs);
 }
 
 void Connection::closeConnection()

@@ -35,6 +35,8 @@ private:
     void enqueue(const Reply& reply, bool closeAfter);
     void markReady(quint64 seq);
     void writeReady();
+    // Writes `bytes` one at a time on a timer; the replies after it wait until it is through.
+    void trickle(const QByteArray& bytes, int intervalMs, bool closeAfter);
     void closeConnection();
 
     QTcpSocket* m_socket;
@@ -44,6 +46,7 @@ private:
     std::deque<Pending> m_pending;
     quint64 m_nextSeq = 0;
     bool m_closing = false;  // no further requests are read
+    bool m_trickling = false;
 };
 
 // The bytes of a formatted reply: status line, headers, Content-Length, body.

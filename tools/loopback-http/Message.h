@@ -52,6 +52,9 @@ struct Reply {
     // When not empty, these exact bytes are written in place of the formatted reply (status,
     // headers and body are then ignored), for answers that break the protocol.
     QByteArray rawResponse;
+    // When above 0, the reply goes out one byte at a time, one every trickleMs, for a server
+    // that keeps a connection busy without ever finishing its answer in good time.
+    int trickleMs = 0;
 
     static Reply json(const QByteArray& body, int status = 200);
     static Reply text(const QByteArray& body, int status = 200);
@@ -61,6 +64,11 @@ struct Reply {
     Reply& after(int ms)
     {
         delayMs = ms;
+        return *this;
+    }
+    Reply& trickled(int ms)
+    {
+        trickleMs = ms;
         return *this;
     }
 };

@@ -19,4 +19,12 @@ private:
     QString m_description;
 };
 
+// The database did not answer within the program's bound. Whatever the statement was, it may
+// still be carried out later: a write that ends so may or may not have been stored. The link it
+// came on is given up: the next attempt has to connect afresh.
+class NoAnswer : public DbError {
+public:
+    using DbError::DbError;
+};
+
 }  // namespace db

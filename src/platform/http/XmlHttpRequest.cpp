@@ -2,6 +2,7 @@
 
 #include "platform/events/EventWait.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,35 +20,52 @@ QNetworkAccessManager& manager()
 
 // Idle transfers end after this long, as the platform's request object's own time-outs would.
 constexpr int kTransferTimeoutMs = 30000;
+// A synchronous request ends this long after its send at the latest: the transfer timeout
+// restarts with every byte received, so a server that trickles its answer would hold the
+// program for as long as it liked.
+constexpr int kSynchronousDeadlineMs = 30000;
 
-// The description never holds the URL's query or user info, where credentials travel.
-QString describe(QNetworkReply* reply, const QString& url)
+QString timeoutText()
 {
-    QString what;
-    switch (reply->error()) {
+    return QStringLiteral("连接服务器超时");
+}
+
+// A failure of the transport itself, as against an answer with an HTTP error status (Qt's
+// content and server error codes), whose body is still worth reading.
+bool transportFailed(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError &&
+           (error < QNetworkReply::ContentAccessDenied ||
+            (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure));
+}
+
+// What failed, in the user's words, for a request that got no answer.
+QString failureOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
     case QNetworkReply::ConnectionRefusedError:
-        what = QStringLiteral("服务器拒绝连接");
-        break;
+        return QStringLiteral("服务器拒绝连接");
     case QNetworkReply::HostNotFoundError:
-        what = QStringLiteral("找不到服务器");
-        break;
+        return QStringLiteral("找不到服务器");
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
-        what = QStringLiteral("连接服务器超时");
-        break;
+        return timeoutText();
     case QNetworkReply::RemoteHostClosedError:
-        what = QStringLiteral("服务器关闭了连接");
-        break;
+        return QStringLiteral("服务器关闭了连接");
     case QNetworkReply::SslHandshakeFailedError:
-        what = QStringLiteral("安全连接 (TLS) 建立失败");
-        break;
+        return QStringLiteral("安全连接 (TLS) 建立失败");
     case QNetworkReply::ProtocolUnknownError:
-        what = QStringLiteral("不支持的网址协议");
-        break;
+        return QStringLiteral("不支持的网址协议");
     default:
-        what = QStringLiteral("网络请求失败");
-        break;
+        return QStringLiteral("网络请求失败");
     }
+}
+
+// The description never holds the URL's query or user info, where credentials travel. A reply
+// cut off after its status line came broke in the middle, whatever the transport calls it.
+QString describe(QNetworkReply* reply, const QString& url, bool answered)
+{
+    const QString what = answered ? QStringLiteral("连接在回复途中断开") : failureOf(reply->error());
     QString detail = reply->errorString();
     const QUrl parsed(url, QUrl::TolerantMode);
     const QString bare = parsed.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
@@ -137,8 +155,15 @@ void XmlHttpRequest::send(const QString& body)
 
     if (m_async)
         return;
+    const QDeadlineTimer deadline(kSynchronousDeadlineMs, Qt::PreciseTimer);
     while (m_readyState != Complete) {
-        if (!events::runEventsUntil(-1, this, &XmlHttpRequest::readyStateChanged,
+        if (deadline.hasExpired()) {
+            abandon();
+            m_failure = timeoutText();
+            setReadyState(Complete);
+            break;
+        }
+        if (!events::runEventsUntil(int(deadline.remainingTime()), this, &XmlHttpRequest::readyStateChanged,
                                     QEventLoop::ExcludeUserInputEvents)) {
             // The application is quitting: the request is given up rather than waited for.
             abandon();
@@ -156,11 +181,11 @@ void XmlHttpRequest::onFinished()
     if (!reply)
         return;
     m_reply = nullptr;
-    // An HTTP error status still carries a reply worth reading; only a request that got no
-    // answer at all failed.
+    // An HTTP error status still carries a reply worth reading; a request that got no answer,
+    // or whose answer broke off, failed.
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (reply->error() != QNetworkReply::NoError && !answered)
-        m_failure = describe(reply, m_url);
+    if (reply->error() != QNetworkReply::NoError && (!answered || transportFailed(reply->error())))
+        m_failure = describe(reply, m_url, answered);
     else
         m_body = reply->readAll();
     reply->deleteLater();

@@ -13,7 +13,8 @@ class QNetworkReply;
 namespace http {
 
 // A request that could not be made: a bad address, a refused or unreachable host, a failed TLS
-// handshake. Carries a short description for the user.
+// handshake, a connection that broke in the middle of the reply, a synchronous request that was
+// not complete 30 s after its send. Carries a short description for the user.
 class HttpError : public std::runtime_error {
 public:
     explicit HttpError(const QString& description)
@@ -29,8 +30,9 @@ private:
 // The XMLHTTP request object on Qt Network: open, setRequestHeader, send, readyState,
 // responseText. An asynchronous send returns at once and readyState turns 4 when the reply is
 // complete; a synchronous send returns when the reply is complete, running timers and sockets
-// meanwhile but no user input. Destroying the object abandons its request: a reply that was given
-// up is never read.
+// meanwhile but no user input, or gives the request up 30 s after the send, however busy the
+// server still is. Destroying the object abandons its request: a reply that was given up is never
+// read.
 //
 // The URL is taken as given: the caller escapes nothing. On the wire the transport percent-encodes
 // only what cannot stand in a request line: a blank (%20), the characters " < > \ ^ ` { | }, a
