@@ -180,6 +180,26 @@ private Q_SLOTS:
         QCOMPARE(f.totalPanel(), QStringLiteral("全部图书: 16"));
     }
 
+    // The book is deleted but the list cannot be read again: the grid keeps its texts and says
+    // so, and the panel still shows what the catalogue now holds.
+    void removedWhileTheListCannotBeRead()
+    {
+        MainWindowFixture f;
+        addSixBooks(f);
+        f.show();
+        f.DG1()->setRow(1);
+        f.DG1()->setRowSel(1);
+        f.folder().makeBookListUnreadable();
+        run(f, "DataDel");
+
+        QCOMPARE(storedIsbns(f), (QStringList{"R2", "R3", "R4", "R5", "R6"}));
+        QCOMPARE(f.gridIsbns(), kAllSix);
+        QCOMPARE(f.totalPanel(), QStringLiteral("全部图书: 20"));
+        QCOMPARE(MessageBox::shown().size(), 1);
+        const QString box = MessageBox::shown().first().text;
+        QVERIFY2(box.contains(QStringLiteral("无法重新读取图书列表")), qPrintable(box));
+    }
+
     void clearing_data()
     {
         QTest::addColumn<bool>("withBooks");

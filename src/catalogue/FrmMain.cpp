@@ -188,10 +188,11 @@ void FrmMain::DataDel_Click()
         // RefreshBookGrid after its unbinding, which came before the deletes.
         BookList.Requery();
         bindBookGrid();
-        showBookTotalOrSay(problems);
     } catch (const db::DbError& e) {
         problems.append(gridNotRefreshedText(e));
     }
+    // The books are gone even when the list cannot be shown again: the panel says how many are left.
+    showBookTotalOrSay(problems);
     if (!problems.isEmpty())
         MessageBox::information(this, problems.join(QLatin1Char('\n')));
 }
