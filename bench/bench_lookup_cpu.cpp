@@ -4,6 +4,7 @@
 //
 // Usage: bench_lookup_cpu [runs]   (default 5)
 #include "support/LookupFixture.h"
+#include "support/TestMain.h"
 
 #include "shared/MessageBox.h"
 #include "shared/Settings.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MessageBox::startRecording();
+    quietOffscreenWarnings();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     std::printf("%-10s %10s %10s %10s %8s\n", "interface", "wall", "cpu", "cpu/wall", "recorded");

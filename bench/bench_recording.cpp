@@ -14,6 +14,7 @@
 //
 // Usage: bench_recording [runs] [sizes...]   (defaults: 7 runs; 1000 100000)
 #include "support/BookDatabase.h"
+#include "support/TestMain.h"
 
 #include "catalogue/FrmMain.h"
 #include "platform/grid/FlexGrid.h"
@@ -279,6 +280,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MessageBox::startRecording();
+    quietOffscreenWarnings();
 
     int runs = 7;
     QList<int> sizes = {1000, 100000};
