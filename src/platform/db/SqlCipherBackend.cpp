@@ -211,6 +211,20 @@ private:
         return {values[0], values[1], values[2]};
     }
 
+    // Where a read made now stands: after the journal's changes up to `position`.
+    Snapshot::ReadMark markAt(quint64 position, const Versions& now) const
+    {
+        return {m_number, position, now.data, now.schema, now.tempSchema};
+    }
+
+    // Whether what was read at `mark` is what this connection read, with no other connection's
+    // commit and no schema change since: only the journal's changes can lie between.
+    bool standsAt(const std::optional<Snapshot::ReadMark>& mark, const Versions& now) const
+    {
+        return mark && mark->backend == m_number && mark->dataVersion == now.data &&
+               mark->schemaVersion == now.schema && mark->tempSchemaVersion == now.tempSchema;
+    }
+
     Snapshot readAll(const QString& sql, const QVariantList& params, const Versions& now)
     {
         const quint64 position = m_journal->position();
@@ -221,7 +235,7 @@ private:
             Snapshot result = readRows(stmt, sql, 1);
             result.setRowKeyColumn(shape.key);
             if (shape.placeable && params.isEmpty())
-                result.setReadMark({m_number, position, now.data, now.schema, now.tempSchema});
+                result.setReadMark(markAt(position, now));
             return result;
         }
         SqliteStatement stmt(m_handle, sql);
@@ -243,8 +257,7 @@ private:
                                          const Versions& now)
     {
         const std::optional<Snapshot::ReadMark>& mark = previous.readMark();
-        if (!mark || mark->backend != m_number || !params.isEmpty() || mark->dataVersion != now.data ||
-            mark->schemaVersion != now.schema || mark->tempSchemaVersion != now.tempSchema)
+        if (!params.isEmpty() || !standsAt(mark, now))
             return std::nullopt;
         try {
             const Shape& shape = shapeOf(sql, now);
@@ -272,7 +285,7 @@ private:
                     return std::nullopt;
                 next.insertRow(*at, row, 0);
             }
-            next.setReadMark({m_number, m_journal->position(), now.data, now.schema, now.tempSchema});
+            next.setReadMark(markAt(m_journal->position(), now));
             return next;
         } catch (const DbError&) {
             return std::nullopt;  // the whole read decides
@@ -296,8 +309,7 @@ private:
         total.mark.reset();  // until it is read
         try {
             std::optional<std::vector<qint64>> changed;
-            if (mark && mark->dataVersion == now.data && mark->schemaVersion == now.schema &&
-                mark->tempSchemaVersion == now.tempSchema)
+            if (standsAt(mark, now))
                 changed = m_journal->rowsChangedSince(mark->changes, shape.sum->table(), 4096);
             const bool read = changed ? total.readChanged(m_handle, *shape.sum, shape.sumKey, *changed)
                                       : total.readAll(m_handle, *shape.sum, shape.sumKey);
@@ -306,7 +318,7 @@ private:
         } catch (const DbError&) {
             return std::nullopt;  // SQLite's own sum decides
         }
-        total.mark = Snapshot::ReadMark{m_number, position, now.data, now.schema, now.tempSchema};
+        total.mark = markAt(position, now);
         return total.result(shape.columns.value(0));
     }
 

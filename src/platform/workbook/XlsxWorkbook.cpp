@@ -1,7 +1,6 @@
 #include "platform/workbook/XlsxWorkbook.h"
 
 #include "platform/workbook/CellText.h"
-
 #include "platform/workbook/PendingFile.h"
 #include "platform/workbook/ScratchFolder.h"
 
